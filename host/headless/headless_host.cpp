@@ -1,0 +1,44 @@
+// The headless host: time passes only when the game waits, and jumps
+// straight to the end of the wait (or to the moment a script wants to act).
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+
+namespace wumple {
+
+void HeadlessHost::wait_until(Machine& m, double t, bool wake_on_key) {
+  const std::uint64_t presses = m.presses;
+  for (;;) {
+    if (wake_on_key && m.presses != presses) return;
+    if (next_wake <= t) {
+      clock_ = std::max(clock_, next_wake);
+      next_wake = 1e300;
+      if (on_wake) on_wake(m);
+      continue;
+    }
+    // A wait without end that nothing will ever interrupt.
+    if (t >= 1e300) throw Stuck{};
+    clock_ = std::max(clock_, t);
+    return;
+  }
+}
+
+void HeadlessHost::keyboard_call(Machine& m) {
+  ++keyboard_calls_;
+  if (on_keyboard_call) on_keyboard_call(m);
+}
+
+void HeadlessHost::speaker(double start, int frequency, double length) {
+  sound_.push_back({start, frequency, length});
+}
+
+void HeadlessHost::speaker_silence(double at) {
+  // Whatever was to start later never sounds; what is sounding stops now.
+  while (!sound_.empty() && sound_.back().start >= at) sound_.pop_back();
+  if (!sound_.empty()) {
+    SoundRecord& last = sound_.back();
+    last.length = std::min(last.length, at - last.start);
+  }
+}
+
+}  // namespace wumple

@@ -1,0 +1,142 @@
+// The whole state of the machine the game runs on, in one plain record:
+// both screens, the text cursor, the current point and colour, the music
+// settings and speaker queue, the keyboard buffer, the clock, the random
+// generator and the one open text file. A test or tool makes a fresh
+// Machine on a host, runs the game on it, and inspects it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wumple {
+
+class Host;
+
+// Which of the two screens; the text screen is 640x350 in 16 colours with
+// 80x25 cells of 8x14, the play screen 320x200 in 256 colours with 40x25
+// cells of 8x8.
+enum class ScreenMode { text, play };
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+// One screen: its size, its text grid and its pixels as palette indices.
+struct Screen {
+  ScreenMode mode;
+  int width, height;
+  int cols, rows;
+  int cell_height;             // cells are 8 pixels wide
+  int colours;                 // 16 or 256
+  const Rgb* palette;          // `colours` entries
+  const std::uint8_t* glyphs;  // 256 glyphs of cell_height rows, one byte a row
+  std::vector<std::uint8_t> pixels;
+};
+
+// One entry of the speaker: a note's sound (frequency > 0) or its silence.
+struct SpeakerEntry {
+  double start, end;
+  int frequency;
+};
+
+// The one open text file.
+enum class FileMode { closed, reading, writing };
+
+struct Machine {
+  Host* host = nullptr;
+
+  Screen text_screen;
+  Screen play_screen;
+  ScreenMode shown = ScreenMode::text;
+  // Bumped on every change to the shown screen's pixels, so a host can
+  // present only when something changed.
+  std::uint64_t screen_version = 0;
+
+  // Text cursor, row and column counted from 1; column cols+1 means the next
+  // character wraps first.
+  int cursor_row = 1, cursor_col = 1;
+  int text_colour = 15;
+
+  // The current point and colour that move strings draw from.
+  long long point_x = 0, point_y = 0;
+  int current_colour = 15;
+
+  // Music settings, kept for the whole run.
+  int octave = 4;
+  int default_length = 4;
+  bool background = false;
+  // Entries queued or sounding, oldest first, and the moment the speaker is
+  // next free.
+  std::deque<SpeakerEntry> speaker_queue;
+  double speaker_free_at = 0;
+
+  // Keyboard buffer: each entry is what poll_key returns for one key.
+  std::deque<std::string> keys;
+  // Counts every key press, shift alone included; wait_key watches it.
+  std::uint64_t presses = 0;
+  // When the previous poll_key returned, in machine seconds.
+  double last_poll = -1;
+
+  // Drawing done but not yet paid for in time.
+  double drawing_debt = 0;
+
+  // The time of day, in seconds since midnight, when the machine started.
+  double time_of_day_at_start = 12 * 3600.0;
+
+  std::uint64_t random_state = 0;
+
+  FileMode file_mode = FileMode::closed;
+  std::FILE* file = nullptr;
+};
+
+// A platform operation failed: the program ends with this message.
+struct PlatformFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The player (or a script) asked to end the program: closed window, end of
+// a headless script. Unwinds the game from any blocking call; exit 0.
+struct QuitRequest {
+  int status = 0;
+};
+
+// The one failure messages of the machine.
+inline constexpr const char* kFileNotFound = "File not found";
+inline constexpr const char* kInputPastEnd = "Input past end of file";
+inline constexpr const char* kIllegalFunctionCall = "Illegal function call";
+inline constexpr const char* kOutOfMemory = "Out of memory";
+inline constexpr const char* kPermissionDenied = "Permission denied";
+
+// A fresh machine on a host: text screen shown and clear, music settings,
+// random sequence and clock as at power-on.
+void init_machine(Machine& m, Host& host, double time_of_day_at_start);
+
+// The screen that drawing and printing go to (the shown one).
+Screen& current_screen(Machine& m);
+
+// Machine time, in seconds since the machine started (the host's clock).
+double machine_now(Machine& m);
+
+// Time model: drawing costs time. Every drawing call adds this much.
+inline constexpr double kDrawCost = 1.0 / 18000.0;
+// Drawing debt is paid (and the screen presented) once a display frame's
+// worth has added up.
+inline constexpr double kDisplayFrame = 1.0 / 60.0;
+// poll_key returns no sooner than this after the previous one returned.
+inline constexpr double kPollInterval = 1.0 / 30.0;
+
+// Charge one drawing call; pays the debt when a display frame's worth is due.
+void charge_drawing(Machine& m);
+// Wait until machine time t (paying any drawing debt first); when
+// wake_on_key, a key press ends the wait early.
+void wait_until(Machine& m, double t, bool wake_on_key = false);
+
+// Print a failure message on a new line of the current screen and on
+// stderr (what the program does before it exits 1).
+void report_failure(Machine& m, const std::string& message);
+
+}  // namespace wumple
