@@ -10,14 +10,14 @@ void HeadlessHost::wait_until(Machine& m, double t, bool wake_on_key) {
   const std::uint64_t presses = m.presses;
   for (;;) {
     if (wake_on_key && m.presses != presses) return;
-    if (next_wake <= t) {
+    if (next_wake < kNever && next_wake <= t) {
       clock_ = std::max(clock_, next_wake);
-      next_wake = 1e300;
+      next_wake = kNever;
       if (on_wake) on_wake(m);
       continue;
     }
     // A wait without end that nothing will ever interrupt.
-    if (t >= 1e300) throw Stuck{};
+    if (t >= kNever) throw Stuck{};
     clock_ = std::max(clock_, t);
     return;
   }

@@ -32,7 +32,8 @@ class HeadlessHost : public Host {
   // QuitRequest. `next_wake` is when the hook wants to be called again
   // regardless of keyboard calls (infinity: only at keyboard calls).
   std::function<void(Machine&)> on_keyboard_call;
-  double next_wake = 1e300;
+  static constexpr double kNever = 1e300;
+  double next_wake = kNever;
   std::function<void(Machine&)> on_wake;
 
   // What the speaker sounded, in order; silences cut notes short.

@@ -1,0 +1,112 @@
+// Helpers for scenario tests: a scratch game directory, running
+// wumple-headless on a script in it, and reading back its screen shots.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace wumple {
+
+// A fresh, empty directory that is removed again at the end of the test.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wumple-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(file(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Copies the game's level files in.
+  void copy_data() const {
+    for (const auto& e : std::filesystem::directory_iterator(WUMPLE_DATA_DIR))
+      std::filesystem::copy_file(e.path(), path / e.path().filename(), std::filesystem::copy_options::overwrite_existing);
+  }
+};
+
+// A board file of the given items, one a line, CR LF.
+inline std::string board_file(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += item + "\r\n";
+  return out;
+}
+
+struct HeadlessRun {
+  int status = -1;
+  std::string output;  // what the program wrote on stderr and stdout
+};
+
+// Runs wumple-headless in `dir` on `script`, with extra options, and with
+// environment settings "NAME=value" (or "NAME=" to unset) for the run.
+inline HeadlessRun run_headless(const ScratchDir& dir, const std::string& script, const std::string& options = "",
+                                const std::vector<std::string>& env = {}) {
+  dir.write("script.txt", script);
+  std::string command;
+  for (const std::string& e : env) {
+    const size_t eq = e.find('=');
+    command += eq + 1 == e.size() ? "unset " + e.substr(0, eq) + "; " : "export " + e + "; ";
+  }
+  command += "cd '" + dir.path.string() + "' && '" WUMPLE_HEADLESS "' " + options + " script.txt 2>&1";
+  HeadlessRun run;
+  std::FILE* p = popen(("sh -c \"" + command + "\"").c_str(), "r");
+  if (!p) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) run.output.append(buffer, n);
+  const int raw = pclose(p);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// A PGM screen shot: palette indices.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+  int at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+    return pixels[static_cast<size_t>(y) * width + x];
+  }
+  // Whether the text cell (row, column from 1) of a screen of cells
+  // 8 wide and `cell_height` high holds any lit pixel.
+  bool cell_lit(int row, int col, int cell_height) const {
+    for (int y = 0; y < cell_height; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (at((col - 1) * 8 + x, (row - 1) * cell_height + y) > 0) return true;
+    return false;
+  }
+};
+
+inline Shot read_pgm(const std::string& path) {
+  Shot s;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> s.width >> s.height >> maxval;
+  in.get();
+  if (magic != "P5") return Shot{};
+  s.pixels.resize(static_cast<size_t>(s.width) * s.height);
+  in.read(reinterpret_cast<char*>(s.pixels.data()), static_cast<std::streamsize>(s.pixels.size()));
+  return s;
+}
+
+}  // namespace wumple
