@@ -1,0 +1,158 @@
+// Faults and bad input on the headless host: broken or missing level files,
+// the random level's file, an unwritable directory and the interpreter.
+// Each case runs the real program and checks how it ends.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "scenario_support.h"
+
+namespace wumple {
+namespace {
+
+// Start the campaign and let level 0 run a few frames.
+constexpr const char* kStartCampaign = "polls 2\nkey 1\npolls 5\n";
+constexpr const char* kStartRandomGame = "polls 2\nkey 4\npolls 5\n";
+
+long peak_child_kilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss;
+}
+
+std::vector<std::string> names_in(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int count_lines(const std::string& bytes) { return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')); }
+
+TEST(BrokenLevelFiles, EndAsTheGameReadsThem) {
+  const std::string megabyte_line(1 << 20, 'x');
+  std::string megabyte_of_codes;
+  while (megabyte_of_codes.size() < (1u << 20)) megabyte_of_codes += "2\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"lines ending in LF alone", "2\n2\n2\n*\n", 1, "Input past end of file"},
+      {"no end marker", board_file({"2", "2", "6"}), 1, "Input past end of file"},
+      {"an empty file", "", 1, "Input past end of file"},
+      {"only commas", ",,,,,,\r\n,,,\r\n", 1, "Input past end of file"},
+      {"only the end marker", "*\r\n", 0, nullptr},
+      {"NUL bytes and junk", std::string("2\r\n\0\0\r\n\xff\xfe\r\n7,,1\r\n*\r\n", 20), 0, nullptr},
+      {"a one-megabyte line", megabyte_line + "\r\n2\r\n*\r\n", 0, nullptr},
+      {"a megabyte of tile codes", megabyte_of_codes + "*\r\n", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.copy_data();
+    dir.write("l1.txt", c.bytes);
+    const HeadlessRun run = run_headless(dir, kStartCampaign, "--final-shot end.pgm");
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.output;
+    if (c.message) {
+      EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
+    } else {
+      // The attempt is under way: the worm is on the play screen.
+      const Shot s = read_pgm(dir.file("end.pgm"));
+      EXPECT_EQ(s.at(50, 105), 11) << c.name;
+    }
+  }
+  // Reading is item by item: even the megabyte cases stay small.
+  EXPECT_LT(peak_child_kilobytes(), 64 * 1024);
+}
+
+TEST(BrokenLevelFiles, AMissingFileEndsBeforeThePlayScreenIsCleared) {
+  ScratchDir dir;
+  dir.copy_data();
+  std::filesystem::remove(dir.file("l1.txt"));
+  const std::vector<std::string> before = names_in(dir);
+  const HeadlessRun run = run_headless(dir, kStartCampaign, "--final-shot end.pgm");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("File not found"), std::string::npos) << run.output;
+  // Nothing in the directory changed but the test's own files.
+  std::vector<std::string> after = names_in(dir);
+  after.erase(std::remove_if(after.begin(), after.end(), [](const std::string& n) { return n == "end.pgm" || n == "script.txt"; }),
+              after.end());
+  std::vector<std::string> expected = before;
+  expected.erase(std::remove(expected.begin(), expected.end(), "script.txt"), expected.end());
+  EXPECT_EQ(after, expected);
+}
+
+TEST(RandomGame, PlaysWithoutAnEarlierRandomLevelAndWritesOnlyItsFile) {
+  ScratchDir dir;
+  dir.copy_data();
+  std::filesystem::remove(dir.file("ran.iso"));
+  const std::vector<std::string> before = names_in(dir);
+  const HeadlessRun run = run_headless(dir, kStartRandomGame, "--final-shot end.pgm");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string level = dir.read("ran.iso");
+  EXPECT_EQ(count_lines(level), 640);
+  EXPECT_EQ(level.substr(level.size() - 3), "*\r\n");
+  std::vector<std::string> expected = before;
+  expected.push_back("end.pgm");
+  expected.push_back("ran.iso");
+  expected.push_back("script.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir), expected);
+}
+
+// The directory cannot be written: the random level can be neither deleted
+// nor made. Root may write anywhere, so the game runs as nobody then.
+TEST(RandomGame, AnUnwritableDirectoryGivesAClearMessage) {
+  ScratchDir dir;
+  dir.copy_data();
+  std::string prefix;
+  if (geteuid() == 0) {
+    if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "needs setpriv to drop root";
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    // nobody must reach the directory and the program, but not write in it.
+    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+  } else {
+    std::filesystem::permissions(dir.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  for (const bool with_old_level : {true, false}) {
+    if (!with_old_level) {
+      std::filesystem::permissions(dir.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+      std::filesystem::remove(dir.file("ran.iso"));
+      std::filesystem::permissions(dir.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    }
+    const std::string script = "/tmp/wumple-unwritable-" + std::to_string(getpid()) + ".txt";
+    { std::ofstream(script) << kStartRandomGame; }
+    const std::string command = "cd '" + dir.path.string() + "' && " + prefix + "'" WUMPLE_HEADLESS "' " + script + " 2>&1";
+    std::FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+    const int raw = pclose(p);
+    std::remove(script.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << output;
+    EXPECT_NE(output.find("Permission denied"), std::string::npos) << output;
+    EXPECT_EQ(std::filesystem::exists(dir.file("ran.iso")), with_old_level);
+  }
+}
+
+TEST(OutsideCommand, AFailingProgramDoesNotStopTheGame) {
+  ScratchDir dir;
+  dir.write("failing.sh", "#!/bin/sh\necho it went wrong >&2\nexit 3\n");
+  ASSERT_EQ(chmod(dir.file("failing.sh").c_str(), 0755), 0);
+  const HeadlessRun run =
+      run_headless(dir, "polls 2\nkey 5\npolls 2\nkey 2\npolls 1\nshot instructions.pgm\n", "", {"COMSPEC=" + dir.file("failing.sh")});
+  EXPECT_EQ(run.status, 0) << run.output;
+  // The menu went on: "2" opened the instructions.
+  EXPECT_TRUE(read_pgm(dir.file("instructions.pgm")).cell_lit(1, 2, 14));
+}
+
+}  // namespace
+}  // namespace wumple
