@@ -56,7 +56,11 @@ void column(Screen& s, long long x, long long y1, long long y2, int c) {
   if (y1 > y2) std::swap(y1, y2);
   y1 = std::max<long long>(y1, 0);
   y2 = std::min<long long>(y2, s.height - 1);
-  for (long long y = y1; y <= y2; ++y) s.pixels[static_cast<size_t>(y) * s.width + static_cast<size_t>(x)] = static_cast<std::uint8_t>(c);
+  const size_t stride = static_cast<size_t>(s.width);
+  std::uint8_t* p = s.pixels.data() + static_cast<size_t>(y1) * stride + static_cast<size_t>(x);
+  const std::uint8_t* const end = p + static_cast<size_t>(y2 - y1) * stride;
+  const std::uint8_t colour = static_cast<std::uint8_t>(c);
+  for (; p <= end; p += stride) *p = colour;
 }
 
 // The range of steps k in [0, n] for which start + dir*k lies in [0, limit).
