@@ -1,0 +1,198 @@
+// wumple-level: the level makers' tools on the real game code. `check`
+// says whether the game reads a level file as meant, `render` draws a
+// level's board as the first frame of play shows it, `solve` finds the
+// shortest way to the pellet and writes it as a wumple-headless script.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/level_tools.h"
+#include "app/solver.h"
+#include "level/level.h"
+#include "platform/image.h"
+
+using namespace wumple;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: wumple-level check FILE...\n"
+    "       wumple-level render --level N [--dir DIR] [--as-played] OUT.png\n"
+    "       wumple-level solve --level N [--dir DIR] [--free] [--out FILE]\n"
+    "\n"
+    "For level makers, from the source folder, with the tools of your build folder:\n"
+    "  wumple-level check data/*.iso data/l1.txt                # every file read as meant?\n"
+    "  wumple-level render --level 3 --dir data level3.png       # the board of level index 3\n"
+    "  wumple-level solve --level 3 --dir data --out level3.txt  # no way: exit 1\n"
+    "  wumple-headless --dir data --final-shot after.png level3.txt  # after.png: level 4 begun\n"
+    "  wumple-level solve --level 15 --dir data --out tests/campaign_demo.txt  # the demo, anew\n"
+    "\n"
+    "  check FILE    whether the game reads the level file as meant: items that are not\n"
+    "                tile codes, a missing end marker, line feeds without carriage returns,\n"
+    "                text after the end marker; and the board's size. Exit 0 when all is well.\n"
+    "  render        the board of level index N (0 to 15) as the first frame of play shows\n"
+    "                it, without the stars, as a PNG; the boards before it are built first, for\n"
+    "                their checker shades. The band of levels 13 to 15 is shown as a fresh\n"
+    "                phase paints it; --as-played instead plays the earlier levels by their\n"
+    "                solved routes, so that the band stands as it does in a real run.\n"
+    "  solve         the shortest way to the pellet of level index N, at 30 frames a second,\n"
+    "                as a wumple-headless script from the title: levels 0 to N-1 by their own\n"
+    "                routes, then level N. A key at most every third frame (as a person\n"
+    "                plays) unless --free. Prints \"no way\" and exits 1 when there is none.\n"
+    "                The levels, routes and frames go to stderr and into the script's comments,\n"
+    "                with whether a route leaves the screen. The clock's cells (pixel rows\n"
+    "                16-23, columns 232-295) count as deadly: their pixels change every second.\n"
+    "  --dir DIR     the folder of the level files (default: the current one)\n";
+
+int usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+// Output files are named from where the tool was started.
+std::string from_start(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char buffer[4096];
+  if (!getcwd(buffer, sizeof buffer)) return path;
+  return std::string(buffer) + "/" + path;
+}
+
+struct Options {
+  int level = -1;
+  std::string dir;
+  bool as_played = false;
+  bool free_pace = false;
+  std::string out;
+  std::vector<std::string> words;
+};
+
+bool parse_level(const std::string& text, int& level) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || v < 0 || v > 15) return false;
+  level = static_cast<int>(v);
+  return true;
+}
+
+bool parse_options(int argc, char** argv, int first, Options& o) {
+  for (int i = first; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--level") {
+      if (i + 1 >= argc || !parse_level(argv[++i], o.level)) return false;
+    } else if (a == "--dir") {
+      if (i + 1 >= argc) return false;
+      o.dir = argv[++i];
+    } else if (a == "--out") {
+      if (i + 1 >= argc) return false;
+      o.out = argv[++i];
+    } else if (a == "--as-played") {
+      o.as_played = true;
+    } else if (a == "--free") {
+      o.free_pace = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return false;
+    } else {
+      o.words.push_back(a);
+    }
+  }
+  return true;
+}
+
+int run_check(const std::vector<std::string>& files) {
+  int status = 0;
+  for (const std::string& f : files) {
+    const CheckReport report = check_level_file(f);
+    std::cout << format_check_report(report, f);
+    if (!report.readable) status = 2;
+    else if (!report.ok() && status == 0) status = 1;
+  }
+  return status;
+}
+
+int run_render(const Options& o) {
+  if (o.level < 0 || o.words.size() != 1) return usage();
+  const std::string out = from_start(o.words[0]);
+  InDirectory here(o.dir);
+  if (!here.ok) {
+    std::cerr << "wumple-level: cannot enter " << o.dir << "\n";
+    return 2;
+  }
+  HeadlessHost host;
+  Machine m;
+  GameState g;
+  const std::string error = draw_first_frame(m, g, host, o.level, o.as_played);
+  if (!error.empty()) {
+    std::cerr << "wumple-level: " << error << "\n";
+    return 1;
+  }
+  if (!write_screen_image(m.play_screen, out)) {
+    std::cerr << "wumple-level: cannot write " << out << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+int run_solve(const Options& o, const std::string& made_by) {
+  if (o.level < 0 || !o.words.empty()) return usage();
+  const std::string out = from_start(o.out);
+  InDirectory here(o.dir);
+  if (!here.ok) {
+    std::cerr << "wumple-level: cannot enter " << o.dir << "\n";
+    return 2;
+  }
+  const auto began = std::chrono::steady_clock::now();
+  const CampaignRun run = solve_campaign(o.level, o.free_pace ? Pace::free : Pace::person);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  for (const LevelRun& lr : run.levels) {
+    const Route& r = lr.route;
+    std::fprintf(stderr, "level %2d (%s): ", lr.level, lr.file.c_str());
+    if (r.found)
+      std::fprintf(stderr, "pellet in frame %d, %d keys, %s; %lld states, %lld frames tried\n", r.frames, key_count(r),
+                   r.off_screen_frames.empty() ? "stays on the screen" : "leaves the screen", r.states, r.frames_played);
+    else
+      std::fprintf(stderr, "no way; %lld states, %lld frames tried\n", r.states, r.frames_played);
+  }
+  std::fprintf(stderr, "%.2f s\n", seconds);
+  if (!run.complete) {
+    std::cerr << "wumple-level: " << run.failure << "\n";
+    std::cout << "no way\n";
+    return 1;
+  }
+  const std::string script = campaign_script(run, made_by);
+  if (out.empty()) {
+    std::cout << script;
+  } else {
+    std::ofstream f(out, std::ios::binary);
+    if (!(f << script)) {
+      std::cerr << "wumple-level: cannot write " << out << "\n";
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  Options o;
+  if (!parse_options(argc, argv, 2, o)) return usage();
+  if (command == "check") {
+    if (o.words.empty() || o.level >= 0 || !o.dir.empty()) return usage();
+    return run_check(o.words);
+  }
+  if (command == "render") return run_render(o);
+  if (command == "solve") {
+    std::string made_by = "wumple-level";
+    for (int i = 1; i < argc; ++i) made_by += std::string(" ") + argv[i];
+    return run_solve(o, made_by);
+  }
+  return usage();
+}

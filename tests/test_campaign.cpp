@@ -1,0 +1,179 @@
+// Tests of the campaign as it ships in data/: every level file reads as
+// meant, every level has a route a person can play (a key at most every
+// third frame), and the script of the run from the title through that
+// level, replayed by the real wumple-headless, reaches the next level; the
+// demo script tests/campaign_demo.txt plays the whole campaign to the
+// completion screen and the outside command.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/level_tools.h"
+#include "app/solver.h"
+#include "level/level.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "play/play.h"
+#include "scenario_support.h"
+#include "shell/game.h"
+#include "test_support.h"
+
+namespace wumple {
+namespace {
+
+constexpr int kLastLevel = 15;
+
+bool person_paced(const Route& r) {
+  int last = -kPersonKeyEvery;
+  for (std::size_t f = 0; f < r.keys.size(); ++f) {
+    if (r.keys[f].empty()) continue;
+    if (static_cast<int>(f) - last < kPersonKeyEvery) return false;
+    last = static_cast<int>(f);
+  }
+  return true;
+}
+
+// The frequencies of the notes (not the silences) of a sound log, in order.
+std::vector<int> sounded(const std::string& log) {
+  std::vector<int> out;
+  std::istringstream in(log);
+  double start, length;
+  int frequency;
+  while (in >> start >> frequency >> length)
+    if (frequency > 0) out.push_back(frequency);
+  return out;
+}
+
+// What the game's own music service sounds for a tune, from each octave it
+// may find set (the victory tune moves the octave, so each one differs).
+std::vector<std::vector<int>> tune_from_every_octave(const char* tune) {
+  std::vector<std::vector<int>> out;
+  for (int octave = 0; octave <= 6; ++octave) {
+    TestMachine t;
+    t.m.octave = octave;
+    play_music(t.m, tune);
+    std::vector<int> notes;
+    for (const SoundRecord& r : t.host.sound())
+      if (r.frequency > 0) notes.push_back(r.frequency);
+    out.push_back(notes);
+  }
+  return out;
+}
+
+// How many times any of the tunes' note sequences sounds in the log.
+int times_played(const std::vector<int>& log, const std::vector<std::vector<int>>& tunes) {
+  int count = 0;
+  for (std::size_t i = 0; i < log.size();) {
+    bool found = false;
+    for (const std::vector<int>& t : tunes) {
+      if (t.empty() || i + t.size() > log.size() || !std::equal(t.begin(), t.end(), log.begin() + static_cast<long>(i))) continue;
+      ++count;
+      i += t.size();
+      found = true;
+      break;
+    }
+    if (!found) ++i;
+  }
+  return count;
+}
+
+// A command interpreter for COMSPEC that only records how it was called.
+void write_recording_interpreter(const ScratchDir& dir) {
+  dir.write("comspec.sh", "#!/bin/sh\necho \"$@\" >> command.txt\n");
+  ::chmod(dir.file("comspec.sh").c_str(), 0755);
+}
+
+// The completion screen as the game draws it on a cleared play screen.
+std::vector<unsigned char> completion_screen() {
+  TestMachine t;
+  show_completion(t.m);
+  return t.m.play_screen.pixels;
+}
+
+struct Replay {
+  HeadlessRun run;
+  std::vector<int> notes;
+  Shot final_shot;
+};
+
+Replay replay(const ScratchDir& dir, const std::string& script) {
+  write_recording_interpreter(dir);
+  Replay r;
+  r.run = run_headless(dir, script, "--final-shot final.pgm --sound-log sound.txt", {"COMSPEC=" + dir.file("comspec.sh")});
+  r.notes = sounded(dir.read("sound.txt"));
+  r.final_shot = read_pgm(dir.file("final.pgm"));
+  return r;
+}
+
+// After the last pellet: the completion screen, the outside command run
+// through the interpreter, and the program's own end.
+void expect_completed(const ScratchDir& dir, const Replay& r) {
+  EXPECT_EQ(r.run.status, 0) << r.run.output;
+  EXPECT_EQ(dir.read("command.txt"), "/C gof.exe\n");
+  ASSERT_EQ(r.final_shot.width, 320);
+  EXPECT_TRUE(r.final_shot.pixels == completion_screen()) << "the final shot is not the completion screen";
+}
+
+class CampaignLevel : public testing::TestWithParam<int> {};
+
+TEST_P(CampaignLevel, ReadsAsMeantHasAPersonPacedRouteAndReplaysToTheNextLevel) {
+  const int level = GetParam();
+  const std::string file = std::string(WUMPLE_DATA_DIR) + "/" + level_file_name(static_cast<float>(level));
+  const CheckReport report = check_level_file(file);
+  EXPECT_TRUE(report.ok()) << format_check_report(report, file);
+
+  ScratchDir dir;
+  dir.copy_data();
+  CampaignRun run;
+  std::vector<unsigned char> next_first_frame;
+  {
+    InDirectory in(dir.path.string());
+    ASSERT_TRUE(in.ok);
+    CampaignPlayer player(Pace::person);
+    run = solve_campaign(player, level);
+    ASSERT_TRUE(run.complete) << run.failure;
+    if (level < kLastLevel) {
+      // What the real program shows at the first poll of the next level.
+      player.set_up();
+      play_frame(player.machine(), player.state());
+      next_first_frame = player.machine().play_screen.pixels;
+    }
+  }
+  const Route& route = run.levels.back().route;
+  EXPECT_TRUE(person_paced(route)) << route_summary(route);
+
+  const Replay r = replay(dir, campaign_script(run, ""));
+  EXPECT_EQ(r.run.status, 0) << r.run.output;
+  EXPECT_EQ(times_played(r.notes, tune_from_every_octave(kVictoryTune)), level + 1);
+  EXPECT_EQ(times_played(r.notes, tune_from_every_octave(kDeathTune)), 0);
+  if (level < kLastLevel) {
+    EXPECT_TRUE(r.final_shot.pixels == next_first_frame) << "the final shot is not level " << level + 1 << "'s first frame";
+  } else {
+    expect_completed(dir, r);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, CampaignLevel, testing::Range(0, kLastLevel + 1));
+
+TEST(CampaignDemo, PlaysTheWholeCampaignToTheCompletionScreen) {
+  SCOPED_TRACE("when the level files change, make the demo anew: "
+               "wumple-level solve --level 15 --dir data --out tests/campaign_demo.txt");
+  std::ifstream in(WUMPLE_SOURCE_DIR "/tests/campaign_demo.txt", std::ios::binary);
+  ASSERT_TRUE(in);
+  std::stringstream script;
+  script << in.rdbuf();
+  ScratchDir dir;
+  dir.copy_data();
+  const Replay r = replay(dir, script.str());
+  EXPECT_EQ(times_played(r.notes, tune_from_every_octave(kVictoryTune)), kLastLevel + 1);
+  EXPECT_EQ(times_played(r.notes, tune_from_every_octave(kDeathTune)), 0);
+  expect_completed(dir, r);
+}
+
+}  // namespace
+}  // namespace wumple
