@@ -1,0 +1,414 @@
+// End-to-end tests of the window: the windowed host on a private Xvfb
+// display, read back from the X server itself. Both screens fill the same
+// 4:3 picture with crisp pixels; key presses become the game's key strings
+// with their typematic repeat; a signal or a failure wait ends as the
+// game expects; the wumple program opens its window and ends cleanly.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cctype>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/screen.h"
+
+#ifdef WUMPLE_WINDOWED_HOST
+#include "host/sdl/sdl_host.h"
+#endif
+
+namespace wumple {
+namespace {
+
+#ifdef WUMPLE_WINDOWED_HOST
+
+// The size of the private display; the window opens at its default
+// 960x720 in the middle of it.
+constexpr int kDisplayWidth = 1280;
+constexpr int kDisplayHeight = 1024;
+
+bool on_path(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What `command` printed, or nothing when it failed.
+std::string output_of(const std::string& command) {
+  std::string out;
+  std::FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  return ::pclose(p) == 0 ? out : std::string();
+}
+
+struct Colour {
+  int r, g, b;
+  bool operator==(const Colour&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Colour& c) {
+  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+Colour colour_of(const Rgb& c) { return {c.r, c.g, c.b}; }
+
+// The whole display as the X server has it, from xwd through convert.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  Colour at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+  // The smallest rectangle holding every pixel that is not black.
+  void lit_bounds(int& x0, int& y0, int& x1, int& y1) const {
+    x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (at(x, y) == Colour{0, 0, 0}) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    }
+  }
+};
+
+// The next number of a PNM header at `pos`, past blanks and comments.
+int pnm_number(const std::string& pnm, std::size_t& pos) {
+  while (pos < pnm.size() && (std::isspace(static_cast<unsigned char>(pnm[pos])) || pnm[pos] == '#')) {
+    if (pnm[pos] == '#') {
+      while (pos < pnm.size() && pnm[pos] != '\n') ++pos;
+    } else {
+      ++pos;
+    }
+  }
+  int value = 0;
+  bool any = false;
+  for (; pos < pnm.size() && std::isdigit(static_cast<unsigned char>(pnm[pos])); ++pos, any = true) {
+    value = value * 10 + (pnm[pos] - '0');
+  }
+  return any ? value : -1;
+}
+
+Shot take_shot(const std::string& display) {
+  const std::string ppm =
+      output_of("xwd -root -silent -display " + display + " | convert xwd:- -depth 8 ppm:-");
+  Shot shot;
+  std::size_t pos = 2;
+  if (ppm.compare(0, 2, "P6") != 0) {
+    ADD_FAILURE() << "no screenshot of " << display;
+    return {};
+  }
+  shot.width = pnm_number(ppm, pos);
+  shot.height = pnm_number(ppm, pos);
+  const int maxval = pnm_number(ppm, pos);
+  const std::size_t size = static_cast<std::size_t>(std::max(shot.width, 0)) * std::max(shot.height, 0) * 3;
+  if (maxval != 255 || ppm.size() < pos + 1 + size) {
+    ADD_FAILURE() << "unreadable screenshot of " << display;
+    return {};
+  }
+  shot.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(pos + 1),
+                  ppm.begin() + static_cast<std::ptrdiff_t>(pos + 1 + size));
+  return shot;
+}
+
+// A private X server for the tests of this file.
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!on_path("Xvfb")) return;
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    server_ = ::fork();
+    if (server_ == 0) {
+      // The server ends with the tests, however they end.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+      ::close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      const std::string screen = std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) + "x24";
+      // -noreset: the server takes connections again at once after the
+      // last client (a window of one test) has gone.
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ready[1]);
+    // Xvfb writes its display number once it takes connections.
+    std::string number;
+    pollfd p{ready[0], POLLIN, 0};
+    char c;
+    while (::poll(&p, 1, 10000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+
+  static void TearDownTestSuite() {
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+      server_ = -1;
+    }
+  }
+
+  void SetUp() override {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  // Lets the host run for `seconds`: events handled, the screen presented.
+  static void run_for(SdlHost& host, Machine& m, double seconds) {
+    host.wait_until(m, host.now() + seconds, false);
+  }
+
+  // Runs the host until `done` or two seconds have passed.
+  template <typename Done>
+  static void run_until(SdlHost& host, Machine& m, Done done) {
+    const double give_up = host.now() + 2.0;
+    while (!done() && host.now() < give_up) host.wait_until(m, host.now() + 0.02, false);
+  }
+
+  static void xdotool(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()), 0) << "xdotool " << args;
+  }
+
+  static inline pid_t server_ = -1;
+  static inline std::string display_;
+};
+
+TEST_F(WindowTest, BothScreensFillTheSameFourByThreePictureWithCrispPixels) {
+  SdlHost host;
+  Machine m;
+  init_machine(m, host, 12 * 3600.0);
+
+  // Play screen: left half lava red, right half water blue, one white
+  // column at x = 100 and one white row at y = 100.
+  select_screen(m, ScreenMode::play);
+  fill_box(m, 0, 0, 159, 199, 4);
+  fill_box(m, 160, 0, 319, 199, 9);
+  draw_line(m, 100, 0, 100, 199, 15);
+  draw_line(m, 0, 100, 319, 100, 15);
+  run_for(host, m, 0.3);
+  const Shot play = take_shot(display_);
+  ASSERT_EQ(play.width, kDisplayWidth);
+
+  int x0, y0, x1, y1;
+  play.lit_bounds(x0, y0, x1, y1);
+  EXPECT_EQ(x1 - x0 + 1, 960);
+  EXPECT_EQ(y1 - y0 + 1, 720);
+  EXPECT_NEAR((x0 + x1) / 2, kDisplayWidth / 2, 2);
+  EXPECT_NEAR((y0 + y1) / 2, kDisplayHeight / 2, 2);
+
+  const Colour lava = colour_of(m.play_screen.palette[4]);
+  const Colour water = colour_of(m.play_screen.palette[9]);
+  const Colour white = colour_of(m.play_screen.palette[15]);
+  EXPECT_EQ(play.at(x0 + 40, y0 + 40), lava);
+  EXPECT_EQ(play.at(x0 + 479, y1 - 40), lava);
+  EXPECT_EQ(play.at(x0 + 480, y0 + 40), water);
+  EXPECT_EQ(play.at(x1, y1), water);
+  // 320 columns into 960: each column exactly three pixels wide.
+  EXPECT_EQ(play.at(x0 + 299, y0 + 40), lava);
+  for (int x = 300; x < 303; ++x) EXPECT_EQ(play.at(x0 + x, y0 + 40), white) << "x " << x;
+  EXPECT_EQ(play.at(x0 + 303, y0 + 40), lava);
+  // 200 rows into 720: row 100 spans 360 to 363.6, fully white in between,
+  // blended at most one pixel on either side.
+  for (int y = 361; y < 363; ++y) EXPECT_EQ(play.at(x0 + 40, y0 + y), white) << "y " << y;
+  EXPECT_EQ(play.at(x0 + 40, y0 + 358), lava);
+  EXPECT_EQ(play.at(x0 + 40, y0 + 365), lava);
+
+  // A small change shows, and only it: pixels (10..12, 50..52) yellow.
+  fill_box(m, 10, 50, 12, 52, 14);
+  run_for(host, m, 0.2);
+  const Shot changed = take_shot(display_);
+  const Colour yellow_play = colour_of(m.play_screen.palette[14]);
+  EXPECT_EQ(changed.at(x0 + 31, y0 + 184), yellow_play);
+  EXPECT_EQ(changed.at(x0 + 38, y0 + 188), yellow_play);
+  EXPECT_EQ(changed.at(x0 + 28, y0 + 184), lava);
+  EXPECT_EQ(changed.at(x0 + 31, y0 + 178), lava);
+  EXPECT_EQ(changed.at(x0 + 301, y0 + 40), white);
+  EXPECT_EQ(changed.at(x0 + 480, y0 + 40), water);
+
+  // Text screen: blue everywhere, its bottom-right quarter yellow.
+  select_screen(m, ScreenMode::text);
+  fill_box(m, 0, 0, 639, 349, 1);
+  fill_box(m, 320, 175, 639, 349, 14);
+  run_for(host, m, 0.3);
+  const Shot text = take_shot(display_);
+  int tx0, ty0, tx1, ty1;
+  text.lit_bounds(tx0, ty0, tx1, ty1);
+  EXPECT_EQ(tx0, x0);
+  EXPECT_EQ(ty0, y0);
+  EXPECT_EQ(tx1, x1);
+  EXPECT_EQ(ty1, y1);
+  const Colour blue = colour_of(m.text_screen.palette[1]);
+  const Colour yellow = colour_of(m.text_screen.palette[14]);
+  EXPECT_EQ(text.at(x0 + 5, y0 + 5), blue);
+  EXPECT_EQ(text.at(x0 + 478, y1 - 5), blue);
+  EXPECT_EQ(text.at(x1 - 5, y0 + 358), blue);
+  EXPECT_EQ(text.at(x0 + 481, y0 + 362), yellow);
+  EXPECT_EQ(text.at(x1, y1), yellow);
+
+  // A wide window keeps the picture 4:3, in the middle, black either side.
+  if (!on_path("xdotool")) return;
+  xdotool("search --name '^Wumple$' windowsize %@ 1000 500");
+  run_for(host, m, 0.3);
+  const Shot wide = take_shot(display_);
+  int wx0, wy0, wx1, wy1;
+  wide.lit_bounds(wx0, wy0, wx1, wy1);
+  EXPECT_NEAR(wx1 - wx0 + 1, 666, 1);
+  EXPECT_NEAR(wy1 - wy0 + 1, 500, 1);
+  EXPECT_NEAR(wx0, x0 + (1000 - 666) / 2, 1);
+  EXPECT_EQ(wide.at(wx0 + 5, wy0 + 5), blue);
+  EXPECT_EQ(wide.at(wx1 - 5, wy1 - 5), yellow);
+}
+
+TEST_F(WindowTest, KeyPressesBecomeTheGameKeyStrings) {
+  if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  SdlHost host;
+  Machine m;
+  init_machine(m, host, 12 * 3600.0);
+  run_for(host, m, 0.2);
+  // With no window manager the keyboard follows the pointer.
+  xdotool("mousemove " + std::to_string(kDisplayWidth / 2) + " " + std::to_string(kDisplayHeight / 2));
+
+  struct Case {
+    const char* keys;  // as xdotool names them
+    std::vector<std::string> chars;
+  };
+  const Case cases[] = {
+      {"p shift+q 1 shift+1 space", {"p", "Q", "1", "!", " "}},
+      {"Escape Return BackSpace Tab", {"\x1b", "\r", "\b", "\t"}},
+      {"Up Left Right Down", {{'\0', 72}, {'\0', 75}, {'\0', 77}, {'\0', 80}}},
+      {"Home End Prior Next Insert Delete F1 F10", {{'\0', 71}, {'\0', 79}, {'\0', 73}, {'\0', 81},
+                                                    {'\0', 82}, {'\0', 83}, {'\0', 59}, {'\0', 68}}},
+      {"Caps_Lock a shift+a Caps_Lock a", {"A", "a", "a"}},
+      // Fullscreen toggles never reach the game.
+      {"F11 F11 alt+Return alt+Return o", {"o"}},
+  };
+  for (const Case& c : cases) {
+    m.keys.clear();
+    xdotool(std::string("key --delay 20 ") + c.keys);
+    run_until(host, m, [&] { return m.keys.size() >= c.chars.size(); });
+    run_for(host, m, 0.1);
+    EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), c.chars) << c.keys;
+  }
+
+  // A shift key alone is a press that gives no key.
+  m.keys.clear();
+  const std::uint64_t presses = m.presses;
+  xdotool("key Shift_L");
+  run_until(host, m, [&] { return m.presses != presses; });
+  EXPECT_EQ(m.presses, presses + 1);
+  EXPECT_TRUE(m.keys.empty());
+
+  // A held key repeats after half a second, about 10.9 times a second.
+  xdotool("keydown a");
+  const double pressed = host.now();
+  run_for(host, m, 1.0);
+  xdotool("keyup a");
+  const double held = host.now() - pressed;
+  run_for(host, m, 0.1);
+  const double expected = 1 + std::floor((held - 0.5) * 10.9) + 1;
+  EXPECT_NEAR(static_cast<double>(m.keys.size()), expected, 2.0) << "held " << held << " s";
+  for (const std::string& k : m.keys) EXPECT_EQ(k, "a");
+}
+
+TEST_F(WindowTest, FailureWaitEndsAtAKeyPress) {
+  if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  SdlHost host;
+  Machine m;
+  init_machine(m, host, 12 * 3600.0);
+  run_for(host, m, 0.2);
+  xdotool("mousemove " + std::to_string(kDisplayWidth / 2) + " " + std::to_string(kDisplayHeight / 2));
+  std::thread presser([] { std::system("sleep 0.3; xdotool key x >/dev/null 2>&1"); });
+  const double start = host.now();
+  host.failure_wait(m);
+  presser.join();
+  EXPECT_LT(host.now() - start, 3.0);
+  EXPECT_EQ(m.keys.size(), 1u);
+}
+
+TEST_F(WindowTest, SignalEndsTheWaitAsAClosedWindowDoes) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SdlHost host;
+    Machine m;
+    init_machine(m, host, 12 * 3600.0);
+    std::raise(sig);
+    try {
+      host.wait_until(m, host.now() + 5.0, true);
+      ADD_FAILURE() << "signal " << sig << " did not end the wait";
+    } catch (const QuitRequest& quit) {
+      EXPECT_EQ(quit.status, 0);
+    }
+  }
+}
+
+TEST_F(WindowTest, NoDisplayIsAClearFailure) {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  try {
+    SdlHost host;
+    ADD_FAILURE() << "a window opened without a display";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("window"), std::string::npos) << e.what();
+  }
+}
+
+#ifdef WUMPLE_WINDOWED
+// The program itself: its window shows the title, SIGTERM ends it with
+// status 0; without a display it says why and exits 1.
+TEST_F(WindowTest, TheProgramOpensItsWindowAndEndsCleanly) {
+  const pid_t game = ::fork();
+  if (game == 0) {
+    if (::chdir(WUMPLE_DATA_DIR) != 0) ::_exit(126);
+    ::execl(WUMPLE_WINDOWED, WUMPLE_WINDOWED, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(game, 0);
+  Shot shot;
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  for (int tries = 0; tries < 20 && x1 < 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    shot = take_shot(display_);
+    shot.lit_bounds(x0, y0, x1, y1);
+  }
+  EXPECT_GE(x1, x0) << "nothing shown";
+  ::kill(game, SIGTERM);
+  int status = -1;
+  ::waitpid(game, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const std::string message = output_of("env -u DISPLAY -u WAYLAND_DISPLAY " WUMPLE_WINDOWED " 2>&1; echo status $?");
+  EXPECT_NE(message.find("window"), std::string::npos) << message;
+  EXPECT_NE(message.find("status 1"), std::string::npos) << message;
+}
+#endif
+
+#else
+
+TEST(WindowTest, WindowedHostIsBuilt) {
+  GTEST_SKIP() << "the tests are built without the windowed host";
+}
+
+#endif
+
+}  // namespace
+}  // namespace wumple
