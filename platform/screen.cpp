@@ -57,10 +57,10 @@ void column(Screen& s, long long x, long long y1, long long y2, int c) {
   y1 = std::max<long long>(y1, 0);
   y2 = std::min<long long>(y2, s.height - 1);
   const size_t stride = static_cast<size_t>(s.width);
-  std::uint8_t* p = s.pixels.data() + static_cast<size_t>(y1) * stride + static_cast<size_t>(x);
-  const std::uint8_t* const end = p + static_cast<size_t>(y2 - y1) * stride;
+  std::uint8_t* const px = s.pixels.data();
   const std::uint8_t colour = static_cast<std::uint8_t>(c);
-  for (; p <= end; p += stride) *p = colour;
+  size_t at = static_cast<size_t>(y1) * stride + static_cast<size_t>(x);
+  for (long long n = y2 - y1 + 1; n > 0; --n, at += stride) px[at] = colour;
 }
 
 // The range of steps k in [0, n] for which start + dir*k lies in [0, limit).

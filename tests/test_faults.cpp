@@ -17,6 +17,18 @@ namespace {
 constexpr const char* kStartCampaign = "polls 2\nkey 1\npolls 5\n";
 constexpr const char* kStartRandomGame = "polls 2\nkey 4\npolls 5\n";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 long peak_child_kilobytes() {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
@@ -66,8 +78,9 @@ TEST(BrokenLevelFiles, EndAsTheGameReadsThem) {
       EXPECT_EQ(s.at(50, 105), 11) << c.name;
     }
   }
-  // Reading is item by item: even the megabyte cases stay small.
-  EXPECT_LT(peak_child_kilobytes(), 64 * 1024);
+  // Reading is item by item: even the megabyte cases stay small. (The
+  // address sanitizer's own allocator holds far more than the game does.)
+  if (!kSanitized) EXPECT_LT(peak_child_kilobytes(), 64 * 1024);
 }
 
 TEST(BrokenLevelFiles, AMissingFileEndsBeforeThePlayScreenIsCleared) {

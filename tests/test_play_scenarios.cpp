@@ -109,7 +109,7 @@ TEST(LevelLoop, ADeathSetsTheSameLevelUpAgainAfterTheDeathTune) {
   path[9 * 32 + 5] = "4";  // lava on the tile east of level 0's start: the worm faces it
   dir.write("l1.txt", board_file(path));
   const HeadlessRun run = run_headless(dir, "polls 2\nkey 1\npolls 1\nkey p\npolls 1\nshot again.pgm\n",
-                                       "--sound-log sound.txt");
+                                       "--sound-log sound.txt --wav sound.wav");
   ASSERT_EQ(run.status, 0) << run.output;
   const Shot again = read_pgm(dir.file("again.pgm"));
   EXPECT_EQ(again.at(50, 105), 11);  // the worm is back at its start
@@ -124,6 +124,18 @@ TEST(LevelLoop, ADeathSetsTheSameLevelUpAgainAfterTheDeathTune) {
     if (std::sscanf(line.c_str(), "%lf %d %lf", &start, &frequency, &length) == 3 && frequency > 0) notes.push_back(frequency);
   }
   EXPECT_EQ(notes, (std::vector<int>{82, 87, 98, 82, 87, 73, 65}));
+  // The same speaker as a 16-bit mono WAV at 48 kHz, holding the tune: the
+  // seven notes last 7/16 s.
+  const std::string wav = dir.read("sound.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 4), "WAVE");
+  int loud = 0;
+  for (size_t i = 44; i + 1 < wav.size(); i += 2) {
+    const int sample = static_cast<std::int16_t>(static_cast<unsigned char>(wav[i]) | (static_cast<unsigned char>(wav[i + 1]) << 8));
+    if (std::abs(sample) > 3000) ++loud;
+  }
+  EXPECT_GT(loud, 48000 * 7 / 16 / 2);
 }
 
 TEST(LevelLoop, EveryRandomAttemptGetsANewBoardAndItsPelletEndsTheGame) {
