@@ -80,7 +80,9 @@ TEST(BrokenLevelFiles, EndAsTheGameReadsThem) {
   }
   // Reading is item by item: even the megabyte cases stay small. (The
   // address sanitizer's own allocator holds far more than the game does.)
-  if (!kSanitized) EXPECT_LT(peak_child_kilobytes(), 64 * 1024);
+  if (!kSanitized) {
+    EXPECT_LT(peak_child_kilobytes(), 64 * 1024);
+  }
 }
 
 TEST(BrokenLevelFiles, AMissingFileEndsBeforeThePlayScreenIsCleared) {
