@@ -32,25 +32,8 @@ struct Tile {
 // names in the current directory.
 class Boards : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "wumple-boards-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
-
-  static void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string file_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static void write_file(const std::string& name, const std::string& bytes) { ScratchFolder::write_file(name, bytes); }
+  static std::string file_bytes(const std::string& name) { return ScratchFolder::file_bytes(name); }
   // The lines of a level file, each ended by CR LF.
   static std::string crlf(const std::vector<std::string>& lines) {
     std::string bytes;
@@ -83,7 +66,7 @@ class Boards : public ::testing::Test {
     }
   }
 
-  std::filesystem::path previous_, folder_;
+  ScratchFolder scratch_;
 };
 
 ::testing::AssertionResult same_screen(const Machine& actual, const Machine& expected) {

@@ -23,26 +23,12 @@ using namespace std::string_literals;
 // Each test runs in a fresh empty folder of its own.
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "wumple-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-  }
   void TearDown() override {
     close_files(t.m);
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
   }
 
-  static void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string file_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static void write_file(const std::string& name, const std::string& bytes) { ScratchFolder::write_file(name, bytes); }
+  static std::string file_bytes(const std::string& name) { return ScratchFolder::file_bytes(name); }
   // The message the operation failed with, or "" if it did not fail.
   template <typename Operation>
   static std::string failure_of(Operation op) {
@@ -55,7 +41,7 @@ class Files : public ::testing::Test {
   }
 
   TestMachine t;
-  std::filesystem::path previous_, folder_;
+  ScratchFolder scratch_;
 };
 
 struct ItemCase {

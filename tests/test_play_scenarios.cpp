@@ -139,23 +139,20 @@ TEST(LevelLoop, ADeathSetsTheSameLevelUpAgainAfterTheDeathTune) {
 }
 
 TEST(LevelLoop, EveryRandomAttemptGetsANewBoardAndItsPelletEndsTheGame) {
-  ScratchDir dir;
-  const std::filesystem::path back = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
+  ScratchFolder dir;
   TestMachine t;
   t.g.game_mode = 2;
   set_up_level(t.m, t.g);
-  const std::string first = dir.read("ran.iso");
+  const std::string first = dir.file_bytes("ran.iso");
   EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 640);
   EXPECT_EQ(t.g.worm_x, 200);
   EXPECT_EQ(t.g.worm_y, 105);
   wait_until(t.m, machine_now(t.m) + 1.5);
   set_up_level(t.m, t.g);
-  EXPECT_NE(dir.read("ran.iso"), first);
+  EXPECT_NE(dir.file_bytes("ran.iso"), first);
   // Past its one level, a random game goes back to the title.
   t.g.level_index = 1;
   EXPECT_FALSE(run_level_loop(t.m, t.g));
-  std::filesystem::current_path(back);
 }
 
 }  // namespace

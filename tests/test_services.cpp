@@ -208,11 +208,6 @@ class Command : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* c = std::getenv("COMSPEC")) comspec_ = c;
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "wumple-cmd-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
     ::unsetenv("COMSPEC");
   }
   void TearDown() override {
@@ -221,8 +216,6 @@ class Command : public ::testing::Test {
     } else {
       ::unsetenv("COMSPEC");
     }
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
   }
 
   // The message the command failed with, or "" if it did not fail.
@@ -247,11 +240,11 @@ class Command : public ::testing::Test {
 
   TestMachine t{ScreenMode::text};
   std::optional<std::string> comspec_;
-  std::filesystem::path previous_, folder_;
+  ScratchFolder scratch_;
 };
 
 TEST_F(Command, ComspecIsGivenSlashCAndTheLine) {
-  const std::string script = (folder_ / "interpreter").string();
+  const std::string script = (scratch_.path / "interpreter").string();
   std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > args.txt\n";
   ::chmod(script.c_str(), 0755);
   ::setenv("COMSPEC", script.c_str(), 1);
@@ -291,10 +284,10 @@ TEST_F(Command, RefusedCommands) {
   // 124 characters are taken, 125 are not.
   EXPECT_EQ(failure_of(": " + std::string(122, 'x')), "");
   EXPECT_EQ(failure_of(": " + std::string(123, 'x')), kIllegalFunctionCall);
-  ::setenv("COMSPEC", (folder_ / "no-such-interpreter").c_str(), 1);
+  ::setenv("COMSPEC", (scratch_.path / "no-such-interpreter").c_str(), 1);
   EXPECT_EQ(failure_of("gof.exe"), kIllegalFunctionCall);
-  std::ofstream(folder_ / "not-runnable") << "#!/bin/sh\n";
-  ::setenv("COMSPEC", (folder_ / "not-runnable").c_str(), 1);
+  std::ofstream(scratch_.path / "not-runnable") << "#!/bin/sh\n";
+  ::setenv("COMSPEC", (scratch_.path / "not-runnable").c_str(), 1);
   EXPECT_EQ(failure_of("gof.exe"), kIllegalFunctionCall);
 }
 
