@@ -5,20 +5,15 @@
 // game expects; the wumple program opens its window and ends cleanly.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -26,6 +21,7 @@
 
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "window_support.h"
 
 #ifdef WUMPLE_WINDOWED_HOST
 #include "host/sdl/sdl_host.h"
@@ -41,87 +37,10 @@ namespace {
 constexpr int kDisplayWidth = 1280;
 constexpr int kDisplayHeight = 1024;
 
-bool on_path(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// What `command` printed, or nothing when it failed.
-std::string output_of(const std::string& command) {
-  std::string out;
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  return ::pclose(p) == 0 ? out : std::string();
-}
-
-struct Colour {
-  int r, g, b;
-  bool operator==(const Colour&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Colour& c) {
-  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-Colour colour_of(const Rgb& c) { return {c.r, c.g, c.b}; }
-
-// The whole display as the X server has it, from xwd through convert.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  Colour at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-  // The smallest rectangle holding every pixel that is not black.
-  void lit_bounds(int& x0, int& y0, int& x1, int& y1) const {
-    x0 = width, y0 = height, x1 = -1, y1 = -1;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if (at(x, y) == Colour{0, 0, 0}) continue;
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-      }
-    }
-  }
-};
-
-// The next number of a PNM header at `pos`, past blanks and comments.
-int pnm_number(const std::string& pnm, std::size_t& pos) {
-  while (pos < pnm.size() && (std::isspace(static_cast<unsigned char>(pnm[pos])) || pnm[pos] == '#')) {
-    if (pnm[pos] == '#') {
-      while (pos < pnm.size() && pnm[pos] != '\n') ++pos;
-    } else {
-      ++pos;
-    }
-  }
-  int value = 0;
-  bool any = false;
-  for (; pos < pnm.size() && std::isdigit(static_cast<unsigned char>(pnm[pos])); ++pos, any = true) {
-    value = value * 10 + (pnm[pos] - '0');
-  }
-  return any ? value : -1;
-}
-
-Shot take_shot(const std::string& display) {
-  const std::string ppm =
-      output_of("xwd -root -silent -display " + display + " | convert xwd:- -depth 8 ppm:-");
-  Shot shot;
-  std::size_t pos = 2;
-  if (ppm.compare(0, 2, "P6") != 0) {
-    ADD_FAILURE() << "no screenshot of " << display;
-    return {};
-  }
-  shot.width = pnm_number(ppm, pos);
-  shot.height = pnm_number(ppm, pos);
-  const int maxval = pnm_number(ppm, pos);
-  const std::size_t size = static_cast<std::size_t>(std::max(shot.width, 0)) * std::max(shot.height, 0) * 3;
-  if (maxval != 255 || ppm.size() < pos + 1 + size) {
-    ADD_FAILURE() << "unreadable screenshot of " << display;
-    return {};
-  }
-  shot.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(pos + 1),
-                  ppm.begin() + static_cast<std::ptrdiff_t>(pos + 1 + size));
+// The whole display as the X server has it.
+Screenshot display_shot(const std::string& display) {
+  Screenshot shot = take_shot(display);
+  if (shot.empty()) ADD_FAILURE() << "no screenshot of " << display;
   return shot;
 }
 
@@ -130,40 +49,13 @@ class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!on_path("Xvfb")) return;
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    server_ = ::fork();
-    if (server_ == 0) {
-      // The server ends with the tests, however they end.
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      const int devnull = ::open("/dev/null", O_WRONLY);
-      ::dup2(devnull, 1);
-      ::dup2(devnull, 2);
-      ::close(ready[0]);
-      const std::string fd = std::to_string(ready[1]);
-      const std::string screen = std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight) + "x24";
-      // -noreset: the server takes connections again at once after the
-      // last client (a window of one test) has gone.
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(ready[1]);
-    // Xvfb writes its display number once it takes connections.
-    std::string number;
-    pollfd p{ready[0], POLLIN, 0};
-    char c;
-    while (::poll(&p, 1, 10000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ready[0]);
-    if (!number.empty()) display_ = ":" + number;
+    server_ = new PrivateDisplay(kDisplayWidth, kDisplayHeight, false);
+    display_ = server_->name();
   }
 
   static void TearDownTestSuite() {
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-      server_ = -1;
-    }
+    delete server_;
+    server_ = nullptr;
   }
 
   void SetUp() override {
@@ -189,7 +81,7 @@ class WindowTest : public ::testing::Test {
     ASSERT_EQ(std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()), 0) << "xdotool " << args;
   }
 
-  static inline pid_t server_ = -1;
+  static inline PrivateDisplay* server_ = nullptr;
   static inline std::string display_;
 };
 
@@ -206,7 +98,7 @@ TEST_F(WindowTest, BothScreensFillTheSameFourByThreePictureWithCrispPixels) {
   draw_line(m, 100, 0, 100, 199, 15);
   draw_line(m, 0, 100, 319, 100, 15);
   run_for(host, m, 0.3);
-  const Shot play = take_shot(display_);
+  const Screenshot play = display_shot(display_);
   ASSERT_EQ(play.width, kDisplayWidth);
 
   int x0, y0, x1, y1;
@@ -236,7 +128,7 @@ TEST_F(WindowTest, BothScreensFillTheSameFourByThreePictureWithCrispPixels) {
   // A small change shows, and only it: pixels (10..12, 50..52) yellow.
   fill_box(m, 10, 50, 12, 52, 14);
   run_for(host, m, 0.2);
-  const Shot changed = take_shot(display_);
+  const Screenshot changed = display_shot(display_);
   const Colour yellow_play = colour_of(m.play_screen.palette[14]);
   EXPECT_EQ(changed.at(x0 + 31, y0 + 184), yellow_play);
   EXPECT_EQ(changed.at(x0 + 38, y0 + 188), yellow_play);
@@ -250,7 +142,7 @@ TEST_F(WindowTest, BothScreensFillTheSameFourByThreePictureWithCrispPixels) {
   fill_box(m, 0, 0, 639, 349, 1);
   fill_box(m, 320, 175, 639, 349, 14);
   run_for(host, m, 0.3);
-  const Shot text = take_shot(display_);
+  const Screenshot text = display_shot(display_);
   int tx0, ty0, tx1, ty1;
   text.lit_bounds(tx0, ty0, tx1, ty1);
   EXPECT_EQ(tx0, x0);
@@ -269,7 +161,7 @@ TEST_F(WindowTest, BothScreensFillTheSameFourByThreePictureWithCrispPixels) {
   if (!on_path("xdotool")) return;
   xdotool("search --name '^Wumple$' windowsize %@ 1000 500");
   run_for(host, m, 0.3);
-  const Shot wide = take_shot(display_);
+  const Screenshot wide = display_shot(display_);
   int wx0, wy0, wx1, wy1;
   wide.lit_bounds(wx0, wy0, wx1, wy1);
   EXPECT_NEAR(wx1 - wx0 + 1, 666, 1);
@@ -382,11 +274,11 @@ TEST_F(WindowTest, TheProgramOpensItsWindowAndEndsCleanly) {
     ::_exit(127);
   }
   ASSERT_GT(game, 0);
-  Shot shot;
+  Screenshot shot;
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
   for (int tries = 0; tries < 20 && x1 < 0; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    shot = take_shot(display_);
+    shot = display_shot(display_);
     shot.lit_bounds(x0, y0, x1, y1);
   }
   EXPECT_GE(x1, x0) << "nothing shown";
@@ -396,7 +288,7 @@ TEST_F(WindowTest, TheProgramOpensItsWindowAndEndsCleanly) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  const std::string message = output_of("env -u DISPLAY -u WAYLAND_DISPLAY " WUMPLE_WINDOWED " 2>&1; echo status $?");
+  const std::string message = output_of("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " WUMPLE_WINDOWED " 2>&1; echo status $?");
   EXPECT_NE(message.find("window"), std::string::npos) << message;
   EXPECT_NE(message.find("status 1"), std::string::npos) << message;
 }

@@ -1,0 +1,721 @@
+// End-to-end tests of the game itself: wumple in its window on a private
+// Xvfb display managed by openbox, keys typed with xdotool, the window read
+// back with xwd and the speaker caught by SDL's disk audio driver. The title
+// and level 0 played to the pellet on the solver's route; fullscreen and
+// back; closing the window in each state; the death tune's notes; SIGINT
+// and SIGTERM; running without an audio device.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/palette.h"
+#include "scenario_support.h"
+#include "window_support.h"
+
+namespace wumple {
+namespace {
+
+#if defined(WUMPLE_WINDOWED_HOST) && defined(WUMPLE_WINDOWED)
+
+// The private display; the window opens at its default 960x720 on it.
+constexpr int kDisplayWidth = 1280;
+constexpr int kDisplayHeight = 1024;
+
+// The sizes of the two screens the picture shows.
+constexpr int kTextWidth = 640, kTextHeight = 350;
+constexpr int kPlayWidth = 320, kPlayHeight = 200;
+
+// The audio stream the windowed host opens: 48 kHz, mono, 16-bit samples.
+constexpr int kSampleRate = 48000;
+
+// How long the sanitizer builds, or a loaded machine, may take to get to a
+// state: generous, but the test ends.
+constexpr double kPatience = 20.0;
+
+const Colour kTitleColour = colour_of(kTextPalette[5]);   // magenta
+const Colour kWormColour = colour_of(kPlayPalette[11]);   // light cyan
+const Colour kRampColour = colour_of(kPlayPalette[185]);  // the ramp of level index 0 (and 7)
+
+// Tile colours of the level 0 and 1 boards: grass, lava, path.
+const Colour kTileColours[] = {colour_of(kPlayPalette[2]), colour_of(kPlayPalette[4]), colour_of(kPlayPalette[6])};
+
+// The 4:3 picture inside a window's area, laid out as the host does.
+struct Picture {
+  int x, y, w, h;
+};
+
+Picture picture_in(const Screenshot& s) {
+  const int w = std::min(s.width, s.height * 4 / 3);
+  const int h = w * 3 / 4;
+  return {(s.width - w) / 2, (s.height - h) / 2, w, h};
+}
+
+// The colour shown in the middle of pixel (sx, sy) of a screen of sw x sh
+// pixels.
+Colour screen_pixel(const Screenshot& s, const Picture& p, int sx, int sy, int sw, int sh) {
+  const int x = p.x + static_cast<int>((sx + 0.5) * p.w / sw);
+  const int y = p.y + static_cast<int>((sy + 0.5) * p.h / sh);
+  return s.at(std::clamp(x, 0, s.width - 1), std::clamp(y, 0, s.height - 1));
+}
+
+// The play screen as the window shows it, one colour a pixel.
+std::vector<Colour> play_screen_of(const Screenshot& s) {
+  std::vector<Colour> screen;
+  if (s.empty()) return screen;
+  const Picture p = picture_in(s);
+  screen.reserve(kPlayWidth * kPlayHeight);
+  for (int y = 0; y < kPlayHeight; ++y) {
+    for (int x = 0; x < kPlayWidth; ++x) screen.push_back(screen_pixel(s, p, x, y, kPlayWidth, kPlayHeight));
+  }
+  return screen;
+}
+
+int count_tiles(const std::vector<Colour>& screen) {
+  return static_cast<int>(std::count_if(screen.begin(), screen.end(), [](const Colour& c) {
+    return std::find(std::begin(kTileColours), std::end(kTileColours), c) != std::end(kTileColours);
+  }));
+}
+
+// Pixels of the worm's colour within 10 pixels of (x, y): the worm there,
+// or one step to either side of it.
+int worm_pixels_near(const std::vector<Colour>& screen, int x, int y) {
+  int n = 0;
+  for (int sy = std::max(0, y - 10); sy <= std::min(kPlayHeight - 1, y + 10); ++sy) {
+    for (int sx = std::max(0, x - 10); sx <= std::min(kPlayWidth - 1, x + 10); ++sx) {
+      n += screen[static_cast<std::size_t>(sy) * kPlayWidth + sx] == kWormColour;
+    }
+  }
+  return n;
+}
+
+bool worm_shown_at(const Screenshot& s, int x, int y) {
+  const std::vector<Colour> screen = play_screen_of(s);
+  return !screen.empty() && worm_pixels_near(screen, x, y) >= 8;
+}
+
+// The ramp of level index 0 is drawn after the board and its marker, right
+// before the first frame of play.
+bool ramp_shown(const std::vector<Colour>& screen) {
+  return std::count(screen.begin(), screen.end(), kRampColour) > 1000;
+}
+
+// The share of the play screen's pixels that show what `picture` (a
+// 320x200 picture of the play screen) shows.
+double likeness(const std::vector<Colour>& screen, const Screenshot& picture) {
+  if (screen.empty() || picture.width != kPlayWidth || picture.height != kPlayHeight) return 0;
+  int same = 0;
+  for (int y = 0; y < kPlayHeight; ++y) {
+    for (int x = 0; x < kPlayWidth; ++x) same += screen[static_cast<std::size_t>(y) * kPlayWidth + x] == picture.at(x, y);
+  }
+  return static_cast<double>(same) / (kPlayWidth * kPlayHeight);
+}
+
+// The title colour, blended with black where the scaling straddles pixels.
+bool title_coloured(const Colour& c) { return c.g <= 40 && c.r >= 60 && c.b >= 60 && std::abs(c.r - c.b) <= 20; }
+
+// How many of the 80 text cells of `row` show something in the title colour.
+int lit_cells(const Screenshot& s, int row, int first_column = 0, int last_column = 79) {
+  if (s.empty()) return 0;
+  const Picture p = picture_in(s);
+  int lit = 0;
+  for (int col = first_column; col <= last_column; ++col) {
+    bool any = false;
+    for (int y = row * 14; y < row * 14 + 14 && !any; ++y) {
+      for (int x = col * 8; x < col * 8 + 8 && !any; ++x) {
+        any = title_coloured(screen_pixel(s, p, x, y, kTextWidth, kTextHeight));
+      }
+    }
+    lit += any;
+  }
+  return lit;
+}
+
+// The whole title: its line of hyphens on top and the menu line, which
+// comes after the title's pause.
+bool title_shown(const Screenshot& s) { return lit_cells(s, 0) >= 78 && lit_cells(s, 21) >= 50; }
+
+// The instructions: a line of text from the top left, nothing beyond
+// column 60 in it, and no menu line.
+bool instructions_shown(const Screenshot& s) {
+  return lit_cells(s, 0, 0, 59) >= 10 && lit_cells(s, 0, 60, 79) == 0 && lit_cells(s, 21) == 0;
+}
+
+int count_colour(const Screenshot& s, const Colour& c) {
+  int n = 0;
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) n += s.at(x, y) == c;
+  }
+  return n;
+}
+
+// One key of a solver's route and the play frame whose key read takes it
+// (frame 1: the first frame of play).
+struct RouteKey {
+  int frame;
+  std::string key;  // as xdotool names it
+};
+
+// The keys of a wumple-headless script from the menu key "1" on, at the
+// frames its `polls` steps give them.
+std::vector<RouteKey> route_keys(const std::string& script) {
+  std::vector<RouteKey> keys;
+  std::istringstream in(script);
+  std::string line;
+  bool playing = false;
+  int frame = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string step, arg;
+    if (!(words >> step >> arg) || step[0] == '#') continue;
+    if (!playing) {
+      playing = step == "key" && arg == "1";
+    } else if (step == "polls") {
+      frame += std::stoi(arg);
+    } else if (step == "key") {
+      const std::string name = arg == "esc" ? "Escape" : arg == "enter" ? "Return" : arg;
+      keys.push_back({frame, name});
+    }
+  }
+  return keys;
+}
+
+// Samples of the speaker as the disk audio driver wrote them.
+std::vector<std::int16_t> read_samples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const auto lo = static_cast<unsigned char>(bytes[2 * i]);
+    const auto hi = static_cast<unsigned char>(bytes[2 * i + 1]);
+    samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+  }
+  return samples;
+}
+
+// A sample this far from zero is sound (the wave peaks near 9800).
+constexpr int kSoundLevel = 500;
+// Quiet this long parts two notes: the gap after a note is 1/8 of it,
+// 7.8 ms for the death tune, while the wave itself is never quiet for more
+// than a few samples as it crosses zero.
+constexpr int kGapSamples = kSampleRate * 2 / 1000;
+
+struct Note {
+  std::size_t begin, end;  // samples [begin, end) from the first to the last loud one
+  double frequency;
+};
+
+// The notes of a capture, parted by their silences; each note's frequency
+// from its zero crossings, away from its ramps in and out.
+std::vector<Note> find_notes(const std::vector<std::int16_t>& s) {
+  std::vector<Note> notes;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && std::abs(s[i]) < kSoundLevel) ++i;
+    if (i == s.size()) break;
+    const std::size_t begin = i;
+    std::size_t last_loud = i;
+    for (; i < s.size() && i - last_loud < static_cast<std::size_t>(kGapSamples); ++i) {
+      if (std::abs(s[i]) >= kSoundLevel) last_loud = i;
+    }
+    Note note{begin, last_loud + 1, 0.0};
+    // Crossings, to a fraction of a sample, between 3 ms in and 3 ms out.
+    const std::size_t margin = kSampleRate * 3 / 1000;
+    std::vector<double> crossings;
+    for (std::size_t k = note.begin + margin + 1; k + margin < note.end; ++k) {
+      if ((s[k - 1] < 0) != (s[k] < 0)) {
+        crossings.push_back(static_cast<double>(k - 1) + s[k - 1] / static_cast<double>(s[k - 1] - s[k]));
+      }
+    }
+    if (crossings.size() >= 3) {
+      note.frequency = (crossings.size() - 1) / (2.0 * (crossings.back() - crossings.front()) / kSampleRate);
+    }
+    notes.push_back(note);
+  }
+  return notes;
+}
+
+// The last 10 ms of a capture are quiet: the speaker was stopped through
+// its short ramp out, not cut off in the middle of a wave (a click).
+void expect_ends_quiet(const std::vector<std::int16_t>& sound) {
+  const std::size_t tail = kSampleRate / 100;
+  ASSERT_GT(sound.size(), tail);
+  int loudest = 0;
+  for (std::size_t i = sound.size() - tail; i < sound.size(); ++i) loudest = std::max(loudest, std::abs(int{sound[i]}));
+  EXPECT_LT(loudest, kSoundLevel) << "the sound was cut off, not ended";
+}
+
+// Watches a capture as the disk audio driver writes it, for the first
+// loud sample; reads only what has been added since the last look.
+class SoundWatch {
+ public:
+  explicit SoundWatch(std::string path) : path_(std::move(path)) {}
+  bool sound_begun() {
+    std::ifstream in(path_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(read_));
+    char pair[2];
+    while (in.read(pair, 2)) {
+      read_ += 2;
+      const auto v = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+          static_cast<unsigned char>(pair[0]) | (static_cast<unsigned char>(pair[1]) << 8)));
+      if (std::abs(v) >= kSoundLevel) return true;
+    }
+    return false;
+  }
+  // Waits until the capture holds sound; whether it did within `seconds`.
+  bool wait(double seconds) {
+    const double give_up = seconds_now() + seconds;
+    while (!sound_begun()) {
+      if (seconds_now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::size_t read_ = 0;
+};
+
+// The game on a display of its own, in a scratch copy of the game's data.
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "openbox", "wmctrl", "xdotool", "xwd", "xwininfo", "xprop", "convert"}) {
+      if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    display_ = std::make_unique<PrivateDisplay>(kDisplayWidth, kDisplayHeight, true);
+    ASSERT_FALSE(display_->name().empty()) << display_->why();
+    data_.copy_data();
+  }
+
+  void TearDown() override {
+    game_.reset();
+    display_.reset();
+  }
+
+  std::vector<std::string> x_env() const { return {"DISPLAY=" + display_->name()}; }
+
+  // Starts wumple in the scratch folder with `env` and waits for its window
+  // to be shown and to have the keyboard.
+  void start_game(const std::vector<std::string>& env) {
+    std::vector<std::string> all = {"DISPLAY=" + display_->name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"};
+    all.insert(all.end(), env.begin(), env.end());
+    game_ = std::make_unique<Child>(std::vector<std::string>{WUMPLE_WINDOWED}, all, data_.path.string(),
+                                    data_.file("game.log"));
+    ASSERT_GT(game_->pid(), 0);
+    const double give_up = seconds_now() + kPatience;
+    while (window_.empty()) {
+      ASSERT_LT(seconds_now(), give_up) << "no window; the game said: " << data_.read("game.log")
+                                        << "\nthe windows: " << run_tool({"xwininfo", "-root", "-tree"}, x_env()).output;
+      ASSERT_FALSE(game_->poll_exit()) << "the game ended: " << data_.read("game.log");
+      const ToolRun found = run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env());
+      std::istringstream(found.output) >> window_;
+      if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // openbox gives a new window the keyboard; make sure of it.
+    for (int tries = 0;; ++tries) {
+      std::string active;
+      std::istringstream(run_tool({"xdotool", "getactivewindow"}, x_env()).output) >> active;
+      if (active == window_) break;
+      ASSERT_LT(seconds_now(), give_up) << "the window never got the keyboard";
+      if (tries % 10 == 5) run_tool({"xdotool", "windowactivate", window_}, x_env());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  Screenshot shot() const { return take_shot(display_->name(), window_); }
+
+  // Screenshots of the window until one satisfies `done`; nothing if none
+  // has within `seconds`.
+  template <typename Done>
+  std::optional<Screenshot> wait_for(Done done, double seconds = kPatience) const {
+    const double give_up = seconds_now() + seconds;
+    do {
+      Screenshot s = shot();
+      if (!s.empty() && done(s)) return s;
+    } while (seconds_now() < give_up);
+    return std::nullopt;
+  }
+
+  // Types keys (xdotool's names, blank-separated) into the window that has
+  // the keyboard.
+  void press(const std::string& keys, int delay_ms = 12) const {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", std::to_string(delay_ms)};
+    std::istringstream words(keys);
+    for (std::string k; words >> k;) argv.push_back(k);
+    const ToolRun run = run_tool(argv, x_env());
+    EXPECT_TRUE(run.exited && run.status == 0) << "xdotool key " << keys;
+  }
+
+  // The window's size as the X server has it.
+  std::pair<int, int> window_size() const {
+    const std::string info = run_tool({"xwininfo", "-id", window_}, x_env()).output;
+    auto field = [&](const std::string& name) {
+      const std::size_t at = info.find(name);
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+    };
+    return {field("Width:"), field("Height:")};
+  }
+
+  bool wait_for_size(int w, int h) const {
+    const double give_up = seconds_now() + kPatience;
+    while (window_size() != std::pair{w, h}) {
+      if (seconds_now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  // Waits for the game to end; its exit status, or -1 if it did not end by
+  // itself within `seconds` or ended otherwise than by exiting.
+  int exit_status(double seconds) {
+    const std::optional<int> status = game_->wait_for_exit(seconds);
+    if (!status) return -1;
+    EXPECT_FALSE(WIFSIGNALED(*status)) << "killed by signal " << WTERMSIG(*status);
+    EXPECT_FALSE(WCOREDUMP(*status));
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  }
+
+  // Asks the window manager to close the window; seconds from the request
+  // to the end of the program, and its exit status in `status`.
+  double close_window(int& status) {
+    const double asked = seconds_now();
+    run_tool({"wmctrl", "-i", "-c", window_}, x_env());
+    status = exit_status(5.0);
+    return seconds_now() - asked;
+  }
+
+  // From the title, "1": the campaign's level 0 until the worm shows at its
+  // start. Whether it did.
+  bool start_level_zero() {
+    if (!wait_for(title_shown)) {
+      ADD_FAILURE() << "no title";
+      return false;
+    }
+    press("1");
+    if (!wait_for([](const Screenshot& s) { return worm_shown_at(s, 50, 105); })) {
+      ADD_FAILURE() << "the worm never showed at its start";
+      return false;
+    }
+    return true;
+  }
+
+  // Level 0 from the title; "p" twice walks the worm east off its grass
+  // into the gap. Returns once the death tune has begun in `capture`.
+  void die_on_level_zero(const std::string& capture) {
+    ASSERT_TRUE(start_level_zero());
+    SoundWatch watch(capture);
+    ASSERT_FALSE(watch.sound_begun()) << "sound before the death";
+    press("p p", 100);
+    ASSERT_TRUE(watch.wait(kPatience)) << "no death tune";
+  }
+
+  // The board of level index `level` as the first frame of play shows it.
+  Screenshot render_level(int level) const {
+    const std::string out = data_.file("level" + std::to_string(level) + ".png");
+    const ToolRun run = run_tool({WUMPLE_LEVEL, "render", "--level", std::to_string(level), "--dir",
+                                  data_.path.string(), out},
+                                 {}, 60.0);
+    EXPECT_TRUE(run.exited && run.status == 0) << "wumple-level render --level " << level;
+    return read_picture(out);
+  }
+
+  ScratchDir data_;
+  std::unique_ptr<PrivateDisplay> display_;
+  std::unique_ptr<Child> game_;
+  std::string window_;
+};
+
+TEST_F(EndToEnd, TitleThenLevelZeroPlayedOnTheSolversRouteToLevelOne) {
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  const ToolRun solve =
+      run_tool({WUMPLE_LEVEL, "solve", "--level", "0", "--dir", data_.path.string()}, {}, 60.0);
+  ASSERT_TRUE(solve.exited && solve.status == 0) << solve.output;
+  const std::vector<RouteKey> route = route_keys(solve.output);
+  ASSERT_GE(route.size(), 2u);
+  ASSERT_EQ(route.front().frame, 1);
+  const Screenshot level_one = render_level(1);
+  const Screenshot level_zero = render_level(0);
+  ASSERT_FALSE(level_one.empty());
+  ASSERT_FALSE(level_zero.empty());
+
+  const std::optional<Screenshot> title = wait_for(title_shown);
+  ASSERT_TRUE(title) << "no title";
+  EXPECT_GT(count_colour(*title, kTitleColour), 5000) << "the title is not in colour 5";
+
+  // "1": the board grows, tile by tile; then the ramp, then the first frame
+  // of play with the worm at its start.
+  press("1");
+  std::vector<int> tiles;
+  bool first_key_sent = false;
+  std::optional<Screenshot> worm;
+  double last_without_worm = 0;
+  const double give_up = seconds_now() + kPatience;
+  while (!worm && seconds_now() < give_up) {
+    const double started = seconds_now();
+    Screenshot s = shot();
+    if (s.empty()) continue;
+    const double grabbed = (started + s.taken) / 2;  // about when xwd read the screen
+    const std::vector<Colour> screen = play_screen_of(s);
+    const int n = count_tiles(screen);
+    if (n == 0) continue;
+    // The play screen shows: the menu has taken the "1". The key of the
+    // first frame waits in the keyboard buffer while the board is built.
+    if (!first_key_sent) {
+      press(route.front().key);
+      first_key_sent = true;
+    }
+    if (worm_pixels_near(screen, 50, 105) >= 8) {
+      s.taken = grabbed;
+      worm = std::move(s);
+    } else {
+      last_without_worm = grabbed;
+      if (!ramp_shown(screen)) tiles.push_back(n);
+    }
+  }
+  ASSERT_TRUE(worm) << "the worm never showed at its start";
+  EXPECT_TRUE(ramp_shown(play_screen_of(*worm)));
+  // Seen growing: several shots during the build, each later one with at
+  // least as many tiles (the marker tile at the end paints over a few).
+  ASSERT_GE(tiles.size(), 2u) << "the board was not seen while it was being built";
+  int growths = 0;
+  for (std::size_t i = 1; i < tiles.size(); ++i) {
+    growths += tiles[i] > tiles[i - 1];
+    EXPECT_GE(tiles[i], tiles[i - 1] - 100) << ::testing::PrintToString(tiles);
+  }
+  EXPECT_GE(growths, 2) << ::testing::PrintToString(tiles);
+  EXPECT_LT(tiles.front(), tiles.back()) << "the board did not grow";
+
+  // The worm is first shown by the first frame of play, as it reads the
+  // keyboard, between the last shot without it and the first with it; from
+  // there a frame every 1/30 s. Each key goes in half a frame before its
+  // frame reads the keyboard.
+  const double first_frame = last_without_worm > 0 ? (last_without_worm + worm->taken) / 2 : worm->taken;
+  double latest = 0;
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const double at = first_frame + (route[i].frame - 1.5) / 30.0;
+    while (seconds_now() < at) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    latest = std::max(latest, seconds_now() - at);
+    press(route[i].key);
+  }
+  std::printf("route of %zu keys over %d frames; first frame known to +-%.1f ms; a key at most %.1f ms late\n",
+              route.size(), route.back().frame, (worm->taken - last_without_worm) * 500, latest * 1000);
+
+  // Level 1's board, not level 0's: no ramp at the lower right.
+  const std::optional<Screenshot> next = wait_for([&](const Screenshot& s) {
+    return worm_shown_at(s, 50, 175) && likeness(play_screen_of(s), level_one) > 0.97;
+  });
+  ASSERT_TRUE(next) << "level 1 never showed";
+  const std::vector<Colour> screen = play_screen_of(*next);
+  std::printf("the board is %.1f%% like level 1's picture, %.1f%% like level 0's\n",
+              likeness(screen, level_one) * 100, likeness(screen, level_zero) * 100);
+  EXPECT_LT(likeness(screen, level_zero), 0.9);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), kRampColour), 0);
+}
+
+TEST_F(EndToEnd, AltEnterGoesFullscreenAndBackAndNeverReachesTheGame) {
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for(title_shown)) << "no title";
+  EXPECT_EQ(window_size(), (std::pair{960, 720}));
+
+  // Fullscreen: the whole screen, the picture 1280x960 in the middle.
+  press("alt+Return");
+  ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight)) << "no fullscreen";
+  const std::optional<Screenshot> full = wait_for([](const Screenshot& s) { return title_shown(s); });
+  ASSERT_TRUE(full);
+  int x0, y0, x1, y1;
+  full->lit_bounds(x0, y0, x1, y1);
+  EXPECT_GE(y0, (kDisplayHeight - 960) / 2);
+  EXPECT_LT(y1, kDisplayHeight - (kDisplayHeight - 960) / 2);
+  EXPECT_GT(x1 - x0, kDisplayWidth * 9 / 10);
+
+  press("alt+Return");
+  ASSERT_TRUE(wait_for_size(960, 720)) << "not back from fullscreen";
+  // Once the window is drawn again at its old size, the title stays: no key
+  // reached the menu, which still takes "2".
+  ASSERT_TRUE(wait_for(title_shown)) << "the title is not drawn again";
+  for (const double until = seconds_now() + 0.3; seconds_now() < until;) {
+    ASSERT_TRUE(title_shown(shot())) << "the toggles reached the menu";
+  }
+  press("2");
+  ASSERT_TRUE(wait_for(instructions_shown, 5.0)) << "\"2\" did not open the instructions";
+
+  // The instructions end at any key press: Alt+Enter is none.
+  press("alt+Return");
+  ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
+  press("alt+Return");
+  ASSERT_TRUE(wait_for_size(960, 720));
+  for (const double until = seconds_now() + 0.5; seconds_now() < until;) {
+    ASSERT_TRUE(instructions_shown(shot())) << "the toggles reached the game";
+  }
+  press("space");
+  EXPECT_TRUE(wait_for(title_shown)) << "a key after the toggles did not end the instructions";
+}
+
+// The states a window may be closed in.
+enum class State { menu, board_build, foreground_tune, play };
+
+struct CloseCase {
+  const char* name;
+  State state;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class EndToEndClose : public EndToEnd, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(EndToEndClose, EndsTheProgramWithinHalfASecond) {
+  const State state = GetParam().state;
+  std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+  if (state == State::foreground_tune) {
+    // Level 0 all path, walked without a jump: the victory tune then plays
+    // in the foreground, and it is the first sound of the run.
+    std::string board;
+    for (int i = 0; i < 32 * 19; ++i) board += "6\r\n";
+    data_.write("l1.txt", board + "*\r\n");
+    env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + data_.file("sound.raw")};
+  }
+  ASSERT_NO_FATAL_FAILURE(start_game(env));
+  ASSERT_TRUE(wait_for(title_shown)) << "no title";
+
+  if (state == State::board_build) {
+    press("1");
+    // A board part built: the worm is not there yet.
+    const std::optional<Screenshot> building =
+        wait_for([](const Screenshot& s) { return count_tiles(play_screen_of(s)) > 0; });
+    ASSERT_TRUE(building);
+    ASSERT_FALSE(ramp_shown(play_screen_of(*building))) << "the board was not seen being built";
+  } else if (state == State::play) {
+    ASSERT_TRUE(start_level_zero());
+  } else if (state == State::foreground_tune) {
+    ASSERT_TRUE(start_level_zero());
+    // North-east to the top row, then west to the pellet; the keys are
+    // typed while the game plays them, one a frame.
+    Child walk({"xdotool", "key", "--delay", "40", "q", "q", "q", "q", "q", "q", "q", "q", "q", "o", "o", "o", "o",
+                "o", "o", "o", "o", "o", "o"},
+               x_env());
+    ASSERT_TRUE(SoundWatch(data_.file("sound.raw")).wait(kPatience)) << "no victory tune";
+  }
+
+  int status = -1;
+  const double took = close_window(status);
+  std::printf("closed at %s: the program ended %.3f s after the request\n", GetParam().name, took);
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(took, 0.5);
+
+  if (state == State::foreground_tune) {
+    // The tune sounds for 0.43 s; the close cut it short.
+    const std::vector<std::int16_t> sound = read_samples(data_.file("sound.raw"));
+    const std::vector<Note> notes = find_notes(sound);
+    ASSERT_FALSE(notes.empty());
+    const double heard = static_cast<double>(notes.back().end - notes.front().begin) / kSampleRate;
+    std::printf("the victory tune sounded %.3f s of its 0.434 s, %zu of its 14 notes\n", heard, notes.size());
+    EXPECT_LT(heard, 0.3);
+    EXPECT_LT(notes.size(), 10u);
+    expect_ends_quiet(sound);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, EndToEndClose,
+                         ::testing::Values(CloseCase{"menu", State::menu}, CloseCase{"board_build", State::board_build},
+                                           CloseCase{"foreground_tune", State::foreground_tune},
+                                           CloseCase{"play", State::play}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// The death tune "MBO0L32EFGEFDC": seven notes at octave 0.
+constexpr double kDeathTune[] = {82, 87, 98, 82, 87, 73, 65};
+
+TEST_F(EndToEnd, DeathTuneSoundsItsSevenNotes) {
+  const std::string capture = data_.file("sound.raw");
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}));
+  ASSERT_NO_FATAL_FAILURE(die_on_level_zero(capture));
+  // The tune is over when a quarter of a second has been quiet after it.
+  const double give_up = seconds_now() + kPatience;
+  for (;;) {
+    const std::vector<std::int16_t> sound = read_samples(capture);
+    const std::vector<Note> notes = find_notes(sound);
+    if (!notes.empty() && sound.size() - notes.back().end > kSampleRate / 4) break;
+    ASSERT_LT(seconds_now(), give_up) << "the tune did not end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
+
+  const std::vector<Note> notes = find_notes(read_samples(capture));
+  ASSERT_EQ(notes.size(), std::size(kDeathTune));
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    std::printf("note %zu: %.2f Hz for %.1f ms\n", i + 1, notes[i].frequency,
+                (notes[i].end - notes[i].begin) * 1000.0 / kSampleRate);
+    EXPECT_NEAR(notes[i].frequency, kDeathTune[i], 3.0) << "note " << i + 1;
+  }
+}
+
+class EndToEndSignal : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+// A signal in the middle of the death tune: the program exits 0 at once.
+TEST_P(EndToEndSignal, EndsTheProgramCleanlyWithinASecond) {
+  const std::string capture = data_.file("sound.raw");
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}));
+  ASSERT_NO_FATAL_FAILURE(die_on_level_zero(capture));
+  const double sent = seconds_now();
+  game_->signal(GetParam());
+  const std::optional<int> status = game_->wait_for_exit(5.0);
+  const double took = seconds_now() - sent;
+  std::printf("signal %d: the program ended %.3f s after it\n", GetParam(), took);
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+  EXPECT_FALSE(WCOREDUMP(*status));
+  if (WIFEXITED(*status)) {
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  }
+  EXPECT_LT(took, 1.0);
+  expect_ends_quiet(read_samples(capture));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, EndToEndSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
+TEST_F(EndToEnd, WithoutAnAudioDeviceTheGameSaysSoOnceAndPlays) {
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=nonexistent"}));
+  ASSERT_TRUE(start_level_zero());
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
+  // One line of the game's own, about the audio (a sanitizer build may add
+  // its report).
+  const std::string said = data_.read("game.log");
+  int own = 0, audio = 0;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    own += line.rfind("wumple:", 0) == 0;
+    audio += line.find("audio") != std::string::npos;
+  }
+  EXPECT_EQ(own, 1) << said;
+  EXPECT_EQ(audio, 1) << said;
+}
+
+#else
+
+TEST(EndToEnd, WindowedGameIsBuilt) { GTEST_SKIP() << "the tests are built without the windowed game"; }
+
+#endif
+
+}  // namespace
+}  // namespace wumple
