@@ -44,6 +44,20 @@ void BM_FloodFillScreenMemset(benchmark::State& state) {
 }
 BENCHMARK(BM_FloodFillScreenMemset)->Unit(benchmark::kMicrosecond);
 
+// The pellet: a small disc outlined and filled, as every frame of play
+// draws it.
+void BM_FloodFillPellet(benchmark::State& state) {
+  ScreenBench b;
+  int colour = 1;
+  for (auto _ : state) {
+    draw_circle(b.m, 160, 100, 3, colour);
+    flood_fill(b.m, 160, 100, colour);
+    colour = colour == 1 ? 2 : 1;
+    benchmark::DoNotOptimize(b.m.play_screen.pixels.data());
+  }
+}
+BENCHMARK(BM_FloodFillPellet);
+
 // The worm erased and drawn thousands of pixels away, and on screen.
 void worm_shapes(Machine& m, double x, double y) {
   draw_circle(m, x, y, 3, 11);

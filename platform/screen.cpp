@@ -4,8 +4,9 @@
 #include "platform/screen.h"
 
 #include <algorithm>
-#include <cctype>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -60,7 +61,45 @@ void column(Screen& s, long long x, long long y1, long long y2, int c) {
   std::uint8_t* const px = s.pixels.data();
   const std::uint8_t colour = static_cast<std::uint8_t>(c);
   size_t at = static_cast<size_t>(y1) * stride + static_cast<size_t>(x);
-  for (long long n = y2 - y1 + 1; n > 0; --n, at += stride) px[at] = colour;
+  long long n = y2 - y1 + 1;
+  // Four rows a step: a vertical run is one store a row, and the stores
+  // are what it costs.
+  for (; n >= 4; n -= 4, at += 4 * stride) {
+    px[at] = colour;
+    px[at + stride] = colour;
+    px[at + 2 * stride] = colour;
+    px[at + 3 * stride] = colour;
+  }
+  for (; n > 0; --n, at += stride) px[at] = colour;
+}
+
+// Both sides of a box, columns x1 and x2, rows y1 to y2 (y1 <= y2): one
+// pass down the rows, storing both sides of each.
+void sides(Screen& s, long long x1, long long x2, long long y1, long long y2, int c) {
+  const bool left = x1 >= 0 && x1 < s.width, right = x2 >= 0 && x2 < s.width;
+  if (!left || !right || x1 == x2) {
+    column(s, x1, y1, y2, c);
+    if (x2 != x1) column(s, x2, y1, y2, c);
+    return;
+  }
+  y1 = std::max<long long>(y1, 0);
+  y2 = std::min<long long>(y2, s.height - 1);
+  const size_t stride = static_cast<size_t>(s.width);
+  std::uint8_t* const px = s.pixels.data();
+  const std::uint8_t colour = static_cast<std::uint8_t>(c);
+  size_t at1 = static_cast<size_t>(y1) * stride + static_cast<size_t>(x1);
+  size_t at2 = static_cast<size_t>(y1) * stride + static_cast<size_t>(x2);
+  long long n = y2 - y1 + 1;
+  for (; n >= 2; n -= 2, at1 += 2 * stride, at2 += 2 * stride) {
+    px[at1] = colour;
+    px[at2] = colour;
+    px[at1 + stride] = colour;
+    px[at2 + stride] = colour;
+  }
+  if (n > 0) {
+    px[at1] = colour;
+    px[at2] = colour;
+  }
 }
 
 // The range of steps k in [0, n] for which start + dir*k lies in [0, limit).
@@ -97,14 +136,29 @@ void raster(Screen& s, bool x_major, long long maj0, long long min0, long long b
     // offset(k) <= ohi  <=>  k <= ceil((2b*ohi + b) / 2a) - 1
     hi = std::min(hi, ceil_div(2 * Wide(b) * ohi + b, 2 * Wide(a)) - 1);
   }
-  for (Wide k = lo; k <= hi; ++k) {
-    const Wide off = b == 0 ? 0 : floor_div(2 * Wide(a) * k + b, 2 * Wide(b));
-    const long long maj = static_cast<long long>(maj0 + smaj * k);
-    const long long mnr = static_cast<long long>(min0 + smin * off);
+  if (lo > hi) return;
+  // The minor offset at the first step on screen, and the remainder of its
+  // division; from there each step adds 2a to the numerator, which moves
+  // the offset by at most one (a <= b). What is on screen spans at most a
+  // few hundred steps, so the numbers stay small.
+  const Wide denominator = 2 * Wide(b);
+  const Wide numerator = 2 * Wide(a) * lo + b;
+  long long off = b == 0 ? 0 : static_cast<long long>(floor_div(numerator, denominator));
+  long long rem = b == 0 ? 0 : static_cast<long long>(numerator - Wide(off) * denominator);
+  const long long step = 2 * a, wrap = 2 * b;
+  long long maj = static_cast<long long>(maj0 + smaj * lo);
+  for (long long n = static_cast<long long>(hi - lo); n >= 0; --n) {
+    const long long mnr = min0 + smin * off;
     if (x_major)
       put(s, maj, mnr, c);
     else
       put(s, mnr, maj, c);
+    maj += smaj;
+    rem += step;
+    if (rem >= wrap) {
+      rem -= wrap;
+      ++off;
+    }
   }
 }
 
@@ -186,35 +240,94 @@ void big_circle(Screen& s, long long cx, long long cy, long long r, int c) {
   }
 }
 
-void fill_region(Screen& s, long long x0, long long y0, int c) {
+// The first x in [from, to] whose pixel is not `c`, or to + 1: eight
+// pixels a step, 32 while they all are `c`.
+inline int find_other(const std::uint8_t* row, int from, int to, std::uint8_t c) {
+  const std::uint64_t pattern = 0x0101010101010101ull * c;
+  auto word = [&](int x) {
+    std::uint64_t v;
+    std::memcpy(&v, row + x, sizeof v);
+    return v ^ pattern;
+  };
+  int x = from;
+  while (x + 32 <= to + 1 && (word(x) | word(x + 8) | word(x + 16) | word(x + 24)) == 0) x += 32;
+  for (; x + 8 <= to + 1; x += 8) {
+    if (const std::uint64_t v = word(x); v != 0) {
+      // The lowest differing byte in memory order.
+      const int at = std::endian::native == std::endian::little ? std::countr_zero(v) : std::countl_zero(v);
+      return x + at / 8;
+    }
+  }
+  while (x <= to && row[x] == c) ++x;
+  return x;
+}
+
+// The first x in [from, to] whose pixel is `c`, or to + 1.
+inline int find_colour(const std::uint8_t* row, int from, int to, std::uint8_t c) {
+  // A short run is quicker looked at than handed to the library.
+  if (to - from < 16) {
+    while (from <= to && row[from] != c) ++from;
+    return from;
+  }
+  const void* p = std::memchr(row + from, c, static_cast<size_t>(to - from + 1));
+  return p ? static_cast<int>(static_cast<const std::uint8_t*>(p) - row) : to + 1;
+}
+
+// The last x in [0, to] whose pixel is `c`, or -1.
+inline int find_colour_back(const std::uint8_t* row, int to, std::uint8_t c) {
+  if (to < 16) {
+    while (to >= 0 && row[to] != c) --to;
+    return to;
+  }
+  const void* p = memrchr(row, c, static_cast<size_t>(to + 1));
+  return p ? static_cast<int>(static_cast<const std::uint8_t*>(p) - row) : -1;
+}
+
+// The fill by runs of a row: every run of pixels that are not `c` is found
+// with the scans above, painted with one memset, and its neighbours in the
+// rows above and below are looked at only where they may still hold
+// pixels to paint (a row is not searched again under the run that led to
+// it).
+void fill_region(Screen& s, long long x0, long long y0, int colour) {
   if (!on_screen(s, x0, y0)) return;
   const int w = s.width, h = s.height;
+  const auto c = static_cast<std::uint8_t>(colour);
   std::uint8_t* px = s.pixels.data();
-  if (px[y0 * w + x0] == c) return;
-  struct Seed {
-    int x, y;
+  std::uint8_t* seed_row = px + y0 * w;
+  if (seed_row[x0] == c) return;
+  // Row y is to be searched over [left, right]; the row y - dy was painted
+  // there.
+  struct Run {
+    int y, left, right, dy;
   };
-  std::vector<Seed> stack;
-  stack.push_back({static_cast<int>(x0), static_cast<int>(y0)});
-  while (!stack.empty()) {
-    const Seed seed = stack.back();
-    stack.pop_back();
-    std::uint8_t* row = px + seed.y * w;
-    if (row[seed.x] == c) continue;
-    int left = seed.x, right = seed.x;
-    while (left > 0 && row[left - 1] != c) --left;
-    while (right < w - 1 && row[right + 1] != c) ++right;
-    std::memset(row + left, c, static_cast<size_t>(right - left + 1));
-    for (int ny : {seed.y - 1, seed.y + 1}) {
-      if (ny < 0 || ny >= h) continue;
-      const std::uint8_t* nrow = px + ny * w;
-      int x = left;
-      while (x <= right) {
-        while (x <= right && nrow[x] == c) ++x;
-        if (x > right) break;
-        stack.push_back({x, ny});
-        while (x <= right && nrow[x] != c) ++x;
-      }
+  // Kept from call to call, so that a fill seldom allocates.
+  thread_local std::vector<Run> pending(64);
+  size_t top = 0;
+  auto push = [&](const Run& r) {
+    if (top == pending.size()) pending.resize(2 * top);
+    pending[top++] = r;
+  };
+  const int a = find_colour_back(seed_row, static_cast<int>(x0) - 1, c) + 1;
+  const int b = find_colour(seed_row, static_cast<int>(x0) + 1, w - 1, c) - 1;
+  std::memset(seed_row + a, c, static_cast<size_t>(b - a + 1));
+  push({static_cast<int>(y0) + 1, a, b, 1});
+  push({static_cast<int>(y0) - 1, a, b, -1});
+  while (top > 0) {
+    const Run run = pending[--top];
+    if (run.y < 0 || run.y >= h) continue;
+    std::uint8_t* row = px + run.y * w;
+    int x = find_other(row, run.left, run.right, c);
+    while (x <= run.right) {
+      // A run of pixels to paint from x; it may reach past either end.
+      const int start = x == run.left ? find_colour_back(row, x - 1, c) + 1 : x;
+      const int end = find_colour(row, x + 1, w - 1, c) - 1;
+      std::memset(row + start, c, static_cast<size_t>(end - start + 1));
+      push({run.y + run.dy, start, end, run.dy});
+      // Where it reaches past the run above it, the row it came from is
+      // searched there too.
+      if (start < run.left) push({run.y - run.dy, start, run.left - 1, -run.dy});
+      if (end > run.right) push({run.y - run.dy, run.right + 1, end, -run.dy});
+      x = end + 2 <= run.right ? find_other(row, end + 2, run.right, c) : run.right + 1;
     }
   }
 }
@@ -256,8 +369,8 @@ void draw_box(Machine& m, double x1, double y1, double x2, double y2, double col
   const long long ax = to_pixel(x1), ay = to_pixel(y1), bx = to_pixel(x2), by = to_pixel(y2);
   span(s, ax, bx, ay, c);
   span(s, ax, bx, by, c);
-  column(s, ax, ay, by, c);
-  column(s, bx, ay, by, c);
+  // The top and bottom rows are drawn; the sides are the rows between.
+  if (ay != by) sides(s, ax, bx, std::min(ay, by) + 1, std::max(ay, by) - 1, c);
   set_current(m, bx, by, c);
   charge_drawing(m);
 }
@@ -310,20 +423,22 @@ void draw_moves(Machine& m, std::string_view moves) {
   Screen& s = current_screen(m);
   size_t i = 0;
   while (i < moves.size()) {
-    const char command = static_cast<char>(std::tolower(static_cast<unsigned char>(moves[i++])));
+    // The letters in either case, as the C locale reads them.
+    const char command = moves[i++];
     if (command == ' ') continue;
+    auto digit = [&](size_t at) { return at < moves.size() && moves[at] >= '0' && moves[at] <= '9'; };
     long long count = 1;
-    if (i < moves.size() && std::isdigit(static_cast<unsigned char>(moves[i]))) {
+    if (digit(i)) {
       count = 0;
-      while (i < moves.size() && std::isdigit(static_cast<unsigned char>(moves[i])))
+      while (digit(i))
         count = std::min<long long>(count * 10 + (moves[i++] - '0'), static_cast<long long>(kFarAway));
     }
     long long dx = 0, dy = 0;
     switch (command) {
-      case 'u': dy = -count; break;
-      case 'd': dy = count; break;
-      case 'l': dx = -count; break;
-      case 'r': dx = count; break;
+      case 'u': case 'U': dy = -count; break;
+      case 'd': case 'D': dy = count; break;
+      case 'l': case 'L': dx = -count; break;
+      case 'r': case 'R': dx = count; break;
       default: throw PlatformFailure(kIllegalFunctionCall);
     }
     const long long nx = m.point_x + dx, ny = m.point_y + dy;

@@ -1,11 +1,18 @@
 // The windowed host. The window's own surface takes the picture, scaled by
 // our code (an integer prescale, then linear scaling to the 4:3 picture
-// inside the window); key events become the game's key strings, with the
-// typematic repeat made here; the speaker's timeline plays through a small
-// audio buffer, in step with the host clock.
+// inside the window), and goes to the display on the display's refresh
+// grid: a changed screen is shown at the first refresh tick after it is
+// ready. Key events become the game's key strings, with the typematic
+// repeat made here; the speaker's timeline plays through a small audio
+// buffer, in step with the host clock. WUMPLE_PRESENT_LOG=FILE logs every
+// present; WUMPLE_REFRESH_HZ=N takes N for the display's refresh rate.
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +55,26 @@ constexpr int kAudioBufferSamples = 512;
 
 // Longest single sleep, so that a signal is noticed soon.
 constexpr int kLongestSleepMs = 100;
+
+// The refresh rate taken when the display does not tell its own.
+constexpr double kDefaultRefreshHz = 60;
+// A screen ready a little after a refresh tick is shown at once, as that
+// tick's picture, rather than a whole period later: up to a quarter of a
+// period while screens keep arriving that late, and up to a millisecond
+// after a screen that was waited for. So a run of frames ready close to a
+// tick keeps to one side of it instead of alternating between two ticks.
+constexpr double kLateFraction = 0.25;
+constexpr double kLateAfterWaiting = 0.001;
+
+// The refresh rate to time presents to: WUMPLE_REFRESH_HZ when it is set
+// to a rate, else 0 (the display's own).
+double refresh_override() {
+  const char* text = std::getenv("WUMPLE_REFRESH_HZ");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const double hz = std::strtod(text, &end);
+  return end && *end == '\0' && hz >= 1 && hz <= 1000 ? hz : 0;
+}
 
 // Set by SIGINT or SIGTERM: the program ends as if the window were closed.
 volatile std::sig_atomic_t quit_signal = 0;
@@ -242,11 +269,30 @@ struct SdlHost::Impl {
   std::vector<char> changed_rows;
   bool whole_picture = true;
 
-  // What was presented last, so that an unchanged screen is not presented
-  // again; need_present: the whole window goes to the display.
-  std::uint64_t presented_version = 0;
-  ScreenMode presented_mode = ScreenMode::text;
+  // What the window surface holds, so that an unchanged screen is not
+  // drawn or presented again; need_present: the whole window goes to the
+  // display at the next present; window_rows: the surface rows drawn
+  // since the last present.
+  std::uint64_t drawn_version = 0;
+  ScreenMode drawn_mode = ScreenMode::text;
   bool need_present = true;
+  std::vector<char> window_rows;
+
+  // The refresh grid: ticks at whole multiples of the period on the host
+  // clock. A present is pending for `present_tick` from `present_due`;
+  // `late_allowance` is how late after a tick a screen may still be that
+  // tick's picture.
+  double refresh_hz = kDefaultRefreshHz;
+  double refresh_period = 1.0 / kDefaultRefreshHz;
+  double forced_refresh_hz = 0;
+  double logged_refresh_hz = 0;
+  bool present_pending = false;
+  double present_due = 0;
+  long long present_tick = 0;
+  long long presented_tick = -1;
+  double late_allowance = 0;
+  // WUMPLE_PRESENT_LOG: one line per present.
+  std::FILE* present_log = nullptr;
 
   // The held key that repeats, and when it next does.
   bool repeating = false;
@@ -394,72 +440,144 @@ struct SdlHost::Impl {
     }
   }
 
-  void present(const Machine& m) {
+  // Brings the window surface up to date with the shown screen; the rows
+  // drawn go to the display at the next present.
+  void draw_picture(const Machine& m) {
     SDL_Surface* s = SDL_GetWindowSurface(window);
     if (!s) return;
     if (layout_dirty || s != surface || s->w != surface_w || s->h != surface_h ||
         s->format->format != surface_format) {
       lay_out(s);
     }
-    bool whole_window = need_present;
+    window_rows.resize(surface_h, 0);
     const Screen& screen = m.shown == ScreenMode::text ? m.text_screen : m.play_screen;
     const bool drawable = screen.palette && screen.width > 0 && screen.height > 0 &&
                           screen.pixels.size() == static_cast<std::size_t>(screen.width) * screen.height;
-    std::vector<SDL_Rect> spans;
-    if (drawable && picture.w > 0 && picture.h > 0) {
-      if (scaling_dirty || screen.mode != scaled_mode || screen.palette != scaled_palette ||
-          screen.width != scaled_w || screen.height != scaled_h) {
-        prepare_scaling(screen);
-      }
-      // The source rows that differ from what the picture shows now.
-      if (whole_picture || shown_pixels.size() != screen.pixels.size()) {
-        whole_picture = true;
-        shown_pixels.assign(screen.pixels.size(), 0);
-      }
-      changed_rows.assign(screen.height, whole_picture);
-      for (int y = 0; y < screen.height && !whole_picture; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * screen.width;
-        changed_rows[y] = std::memcmp(&shown_pixels[at], &screen.pixels[at], screen.width) != 0;
-      }
-      std::memcpy(shown_pixels.data(), screen.pixels.data(), screen.pixels.size());
-      whole_picture = false;
-
-      if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-      const int bpp = s->format->BytesPerPixel;
-      Uint8* base = static_cast<Uint8*>(s->pixels) + picture.x * bpp;
-      for (int y = 0; y < picture.h; ++y) {
-        if (!changed_rows[rows[y].a] && !changed_rows[rows[y].b]) continue;
-        Uint8* dst = base + static_cast<std::size_t>(picture.y + y) * s->pitch;
-        // A row from the same source rows as the row above is a copy of it
-        // (which has just been redrawn too).
-        if (y > 0 && rows[y] == rows[y - 1]) {
-          std::memcpy(dst, dst - s->pitch, static_cast<std::size_t>(picture.w) * bpp);
-        } else {
-          scale_row(screen, rows[y]);
-          store_row(dst);
-        }
-        if (!spans.empty() && spans.back().y + spans.back().h == picture.y + y) {
-          ++spans.back().h;
-        } else {
-          spans.push_back({picture.x, picture.y + y, picture.w, 1});
-        }
-      }
-      if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    drawn_version = m.screen_version;
+    drawn_mode = m.shown;
+    if (!drawable || picture.w <= 0 || picture.h <= 0) return;
+    if (scaling_dirty || screen.mode != scaled_mode || screen.palette != scaled_palette ||
+        screen.width != scaled_w || screen.height != scaled_h) {
+      prepare_scaling(screen);
     }
-    if (whole_window) {
+    // The source rows that differ from what the picture shows now.
+    if (whole_picture || shown_pixels.size() != screen.pixels.size()) {
+      whole_picture = true;
+      shown_pixels.assign(screen.pixels.size(), 0);
+    }
+    changed_rows.assign(screen.height, whole_picture);
+    for (int y = 0; y < screen.height && !whole_picture; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * screen.width;
+      changed_rows[y] = std::memcmp(&shown_pixels[at], &screen.pixels[at], screen.width) != 0;
+    }
+    std::memcpy(shown_pixels.data(), screen.pixels.data(), screen.pixels.size());
+    whole_picture = false;
+
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const int bpp = s->format->BytesPerPixel;
+    Uint8* base = static_cast<Uint8*>(s->pixels) + picture.x * bpp;
+    for (int y = 0; y < picture.h; ++y) {
+      if (!changed_rows[rows[y].a] && !changed_rows[rows[y].b]) continue;
+      Uint8* dst = base + static_cast<std::size_t>(picture.y + y) * s->pitch;
+      // A row from the same source rows as the row above is a copy of it
+      // (which has just been redrawn too).
+      if (y > 0 && rows[y] == rows[y - 1]) {
+        std::memcpy(dst, dst - s->pitch, static_cast<std::size_t>(picture.w) * bpp);
+      } else {
+        scale_row(screen, rows[y]);
+        store_row(dst);
+      }
+      window_rows[picture.y + y] = 1;
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  }
+
+  // The window surface goes to the display: all of it, or the spans of
+  // rows drawn since the last present.
+  void present(const Machine& m) {
+    std::vector<SDL_Rect> spans;
+    int rows_shown = 0;
+    for (int y = 0; y < static_cast<int>(window_rows.size()); ++y) {
+      if (!window_rows[y]) continue;
+      window_rows[y] = 0;
+      ++rows_shown;
+      if (!spans.empty() && spans.back().y + spans.back().h == y) {
+        ++spans.back().h;
+      } else {
+        spans.push_back({picture.x, y, picture.w, 1});
+      }
+    }
+    const double at = clock();
+    if (need_present) {
       SDL_UpdateWindowSurface(window);
+      rows_shown = surface_h;
     } else if (!spans.empty()) {
       SDL_UpdateWindowSurfaceRects(window, spans.data(), static_cast<int>(spans.size()));
     }
-    presented_version = m.screen_version;
-    presented_mode = m.shown;
     need_present = false;
+    presented_tick = present_tick;
+    present_pending = false;
+    if (present_log) {
+      std::fprintf(present_log, "%.6f %lld %s %llu %d\n", at, present_tick,
+                   m.shown == ScreenMode::text ? "text" : "play",
+                   static_cast<unsigned long long>(m.screen_version), rows_shown);
+    }
   }
 
-  void present_if_changed(const Machine& m) {
-    if (need_present || layout_dirty || m.screen_version != presented_version || m.shown != presented_mode) {
-      present(m);
+  // The refresh rate of the window's display, or the one asked for.
+  void read_refresh() {
+    double hz = forced_refresh_hz;
+    if (hz <= 0) {
+      SDL_DisplayMode mode;
+      const int display = SDL_GetWindowDisplayIndex(window);
+      const bool known = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0;
+      hz = known ? mode.refresh_rate : kDefaultRefreshHz;
     }
+    if (hz != refresh_hz) {
+      // Ticks are counted anew on the new grid.
+      presented_tick = -1;
+    }
+    if (present_log && hz != logged_refresh_hz) std::fprintf(present_log, "# refresh %g Hz\n", hz);
+    logged_refresh_hz = hz;
+    refresh_hz = hz;
+    refresh_period = 1.0 / hz;
+  }
+
+  // A screen has changed at `n`: its present is due at the first refresh
+  // tick at or after it, or at once as the last tick's picture when it is
+  // only a little late for that one; never twice for one tick.
+  void schedule_present(double n) {
+    const double p = refresh_period;
+    const auto before = static_cast<long long>(std::floor(n / p));
+    const double late = n - static_cast<double>(before) * p;
+    if (before > presented_tick && late <= late_allowance) {
+      present_tick = before;
+      present_due = n;
+      late_allowance = kLateFraction * p;
+    } else {
+      present_tick = std::max(before + 1, presented_tick + 1);
+      present_due = static_cast<double>(present_tick) * p;
+      late_allowance = std::min(kLateAfterWaiting, kLateFraction * p);
+    }
+    present_pending = true;
+  }
+
+  // The picture at `n`: a changed screen is drawn into the window surface
+  // at once, and presented when its tick has come. A window that has been
+  // laid out anew or uncovered holds no picture until it is presented, so
+  // that is done at once.
+  void keep_picture(const Machine& m, double n) {
+    if (need_present || layout_dirty) {
+      draw_picture(m);
+      present_tick = static_cast<long long>(std::floor(n / refresh_period));
+      present(m);
+      return;
+    }
+    if (m.screen_version != drawn_version || m.shown != drawn_mode) {
+      if (!present_pending) schedule_present(n);
+      draw_picture(m);
+    }
+    if (present_pending && n >= present_due) present(m);
   }
 
   void toggle_fullscreen() {
@@ -509,6 +627,11 @@ struct SdlHost::Impl {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             repeating = false;
             break;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            read_refresh();
+            break;
+#endif
           default:
             break;
         }
@@ -537,13 +660,13 @@ struct SdlHost::Impl {
   }
 
   // Everything that happened since the last look: signals, events, the
-  // held key's repeat; then the screen if it changed.
+  // held key's repeat; then the picture.
   void service(Machine& m) {
     if (quit_signal) throw QuitRequest{0};
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(m, e);
     repeat_key(m);
-    present_if_changed(m);
+    keep_picture(m, clock());
   }
 };
 
@@ -571,6 +694,11 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
   }
   impl_->counter_start = SDL_GetPerformanceCounter();
   impl_->counter_frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+#ifdef __linux__
+  // Wake-ups as asked for, not up to 50 microseconds later: the presents
+  // and the pace of the polls keep to their moments.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 
   int width = kDefaultWidth;
   int height = kDefaultHeight;
@@ -588,11 +716,40 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
   // Keys come from key events alone, one press one key.
   SDL_StopTextInput();
 
+  if (const char* log = std::getenv("WUMPLE_PRESENT_LOG"); log && *log) {
+    impl_->present_log = std::fopen(log, "w");
+    if (!impl_->present_log) {
+      std::fprintf(stderr, "wumple: cannot write the present log %s\n", log);
+    } else {
+      std::setvbuf(impl_->present_log, nullptr, _IOLBF, 0);
+      // Where the host clock starts on the system's monotonic clock, so
+      // that a measurement can place its own moments among the presents.
+      const double start = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      std::fprintf(impl_->present_log, "# wumple presents: <host s> <tick> <screen> <version> <rows>\n");
+      std::fprintf(impl_->present_log, "# clock 0 at monotonic %.6f\n", start - impl_->clock());
+    }
+  }
+  impl_->forced_refresh_hz = refresh_override();
+  impl_->read_refresh();
+
   impl_->open_audio();
 }
 
 SdlHost::~SdlHost() {
-  if (impl_->audio) SDL_CloseAudioDevice(impl_->audio);
+  if (impl_->present_log) std::fclose(impl_->present_log);
+  if (impl_->audio) {
+    // The speaker stops through its short ramp out, and a buffer of
+    // silence after it is played, before the device closes: the program
+    // ends without a click. A tenth of a second at most.
+    Impl& impl = *impl_;
+    impl.synth.silence(0);
+    const double give_up = impl.clock() + 0.1;
+    while (!impl.synth.quiet() && impl.clock() < give_up) SDL_Delay(1);
+    const double silent_from = impl.synth.position();
+    const double buffer = static_cast<double>(kAudioBufferSamples) / SpeakerSynth::kRate;
+    while (impl.synth.position() < silent_from + buffer && impl.clock() < give_up) SDL_Delay(1);
+    SDL_CloseAudioDevice(impl.audio);
+  }
   SDL_DestroyWindow(impl_->window);
   SDL_Quit();
   impl_->restore_signals();
@@ -611,6 +768,7 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
     if (n >= t) return;
     double until = t;
     if (impl_->repeating) until = std::min(until, impl_->next_repeat);
+    if (impl_->present_pending) until = std::min(until, impl_->present_due);
     const double wait = until - n;
     if (wake_on_key || wait > kLongestSleepMs / 1000.0) {
       // A key or an event may end this wait: sleep in the event queue, to

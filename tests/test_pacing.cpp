@@ -1,0 +1,288 @@
+// Pacing of the window, on a private Xvfb display, read from the host's
+// present log (WUMPLE_PRESENT_LOG): play frames are presented on the
+// display's refresh grid, two refreshes each at 60 Hz, while the game keeps
+// 30 frames a second whatever the refresh rate; the board is shown growing
+// at every refresh; a key pressed in play is read by the next poll and its
+// frame shown at the next refresh after it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "level/level.h"
+#include "platform/machine.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "play/play.h"
+#include "shell/game_state.h"
+#include "test_support.h"
+#include "window_support.h"
+
+#ifdef WUMPLE_WINDOWED_HOST
+#include "host/sdl/sdl_host.h"
+#endif
+
+namespace wumple {
+namespace {
+
+#ifdef WUMPLE_WINDOWED_HOST
+
+// One line of the present log.
+struct Present {
+  double at;  // host seconds
+  long long tick;
+  std::string screen;
+  unsigned long long version;
+  int rows;
+};
+
+struct PresentLog {
+  double refresh_hz = 0;
+  std::vector<Present> presents;
+  double period() const { return 1.0 / refresh_hz; }
+  // The presents of the play screen from host time `from` to `to`.
+  std::vector<Present> play_between(double from, double to) const {
+    std::vector<Present> out;
+    for (const Present& p : presents)
+      if (p.screen == "play" && p.at >= from && p.at <= to) out.push_back(p);
+    return out;
+  }
+};
+
+PresentLog read_present_log(const std::string& path) {
+  PresentLog log;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    if (line.rfind("# refresh ", 0) == 0) {
+      std::string hash, word;
+      words >> hash >> word >> log.refresh_hz;
+    } else if (!line.empty() && line[0] != '#') {
+      Present p;
+      words >> p.at >> p.tick >> p.screen >> p.version >> p.rows;
+      if (words) log.presents.push_back(p);
+    }
+  }
+  return log;
+}
+
+// How late after its refresh tick a present went out, in seconds.
+double lateness(const Present& p, double period) { return p.at - static_cast<double>(p.tick) * period; }
+
+// The refreshes from each present to the next: how many times each count
+// occurs.
+std::map<long long, int> refreshes_between(const std::vector<Present>& presents) {
+  std::map<long long, int> counts;
+  for (std::size_t i = 1; i < presents.size(); ++i) ++counts[presents[i].tick - presents[i - 1].tick];
+  return counts;
+}
+
+std::string describe(const std::map<long long, int>& counts) {
+  std::string text;
+  for (auto [gap, n] : counts) text += std::to_string(gap) + " refreshes x" + std::to_string(n) + "  ";
+  return text;
+}
+
+// A private X server for the tests of this file; each test runs the host
+// with its present log in a scratch folder.
+class PacingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!on_path("Xvfb")) return;
+    server_ = new PrivateDisplay(1280, 1024, false);
+    display_ = server_->name();
+  }
+
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    log_path_ = (scratch_.path / "presents.log").string();
+    ::setenv("WUMPLE_PRESENT_LOG", log_path_.c_str(), 1);
+  }
+
+  void TearDown() override {
+    ::unsetenv("WUMPLE_PRESENT_LOG");
+    ::unsetenv("WUMPLE_REFRESH_HZ");
+  }
+
+  // The play screen of the last level with the worm on grass, as a frame
+  // of play draws it.
+  static void set_up_play(Machine& m, GameState& g) {
+    select_screen(m, ScreenMode::play);
+    fill_box(m, 15, 15, 305, 185, 2);
+    g.level_index = 15;
+    g.worm_x = 150, g.worm_y = 145, g.facing = 1;
+    g.pellet_x = 250, g.pellet_y = 60;
+    start_level_clock(m, g);
+  }
+
+  ScratchFolder scratch_;
+  std::string log_path_;
+  static inline PrivateDisplay* server_ = nullptr;
+  static inline std::string display_;
+};
+
+TEST_F(PacingTest, PlayFramesKeepToTheRefreshGridAndThirtyASecondAtAnyRate) {
+  struct Case {
+    int hz;
+    // Refreshes from one play frame to the next: 30 frames a second on
+    // this grid.
+    long long fewest, most;
+  };
+  const Case cases[] = {{60, 2, 2}, {75, 2, 3}, {144, 4, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hz) + " Hz");
+    ::setenv("WUMPLE_REFRESH_HZ", std::to_string(c.hz).c_str(), 1);
+    constexpr int kSettle = 15, kFrames = 90;
+    std::vector<double> polls;
+    {
+      SdlHost host;
+      Machine m;
+      init_machine(m, host, 12 * 3600.0);
+      GameState g;
+      set_up_play(m, g);
+      for (int frame = 0; frame < kSettle + kFrames; ++frame) {
+        play_frame(m, g);
+        polls.push_back(m.last_poll);
+      }
+    }
+    const PresentLog log = read_present_log(log_path_);
+    ASSERT_EQ(log.refresh_hz, c.hz);
+
+    // The game's pace does not follow the display: 30 frames a second.
+    const double frame_time = (polls.back() - polls[kSettle]) / (kFrames - 1);
+    EXPECT_NEAR(1.0 / frame_time, 30.0, 0.9);
+
+    // Every frame is presented, once.
+    const std::vector<Present> shown = log.play_between(polls[kSettle], polls.back());
+    EXPECT_NEAR(static_cast<double>(shown.size()), kFrames - 1, 2.0);
+
+    // Each present goes out at its refresh tick, or a little after it as
+    // that tick's picture (a quarter of a period at most), never before.
+    const double period = log.period();
+    int on_grid = 0;
+    for (const Present& p : shown) {
+      EXPECT_GE(lateness(p, period), -1e-6) << "present at " << p.at << " before its tick " << p.tick;
+      on_grid += lateness(p, period) <= period / 4 + 0.0005;
+    }
+    EXPECT_GE(on_grid, static_cast<int>(shown.size()) * 9 / 10) << "of " << shown.size() << " presents";
+
+    // And frames are that many refreshes apart, save a rare slip when the
+    // game's frames have drifted a whole period against the grid.
+    const std::map<long long, int> gaps = refreshes_between(shown);
+    int expected = 0;
+    for (auto [gap, n] : gaps) expected += gap >= c.fewest && gap <= c.most ? n : 0;
+    EXPECT_GE(expected, static_cast<int>(shown.size() - 1) - 4) << describe(gaps);
+    std::printf("%d Hz: %.2f frames a second; %zu presents, %d within a quarter period of their tick; %s\n", c.hz,
+                1.0 / frame_time, shown.size(), on_grid, describe(gaps).c_str());
+  }
+}
+
+TEST_F(PacingTest, TheBoardIsShownGrowingAtEveryRefresh) {
+  ::setenv("WUMPLE_REFRESH_HZ", "60", 1);
+  // A board of 640 tiles, 20 rows of 32.
+  {
+    std::ofstream out("board.iso", std::ios::binary);
+    for (int n = 1; n < 640; ++n) out << "2\r\n";
+    out << "*\r\n";
+  }
+  double start = 0, end = 0;
+  std::uint64_t drawing_calls = 0;
+  {
+    SdlHost host;
+    Machine m;
+    init_machine(m, host, 12 * 3600.0);
+    GameState g;
+    select_screen(m, ScreenMode::play);
+    g.tile_step = 10, g.tile_slant = 10, g.cursor_x = 0, g.cursor_y = 20;
+    open_for_reading(m, "board.iso");
+    wait_until(m, machine_now(m) + 0.1);
+    start = machine_now(m);
+    const std::uint64_t before = m.screen_version;
+    build_board(m, g);
+    wait_until(m, machine_now(m));
+    end = machine_now(m);
+    drawing_calls = m.screen_version - before;
+  }
+  // The build takes the drawing's cost in time, about a second.
+  const double cost = static_cast<double>(drawing_calls) * kDrawCost;
+  EXPECT_GT(cost, 0.8);
+  EXPECT_GE(end - start, cost - 0.01);
+  EXPECT_LE(end - start, cost * 1.15);
+
+  // It is presented at every refresh while it grows.
+  const PresentLog log = read_present_log(log_path_);
+  const std::vector<Present> shown = log.play_between(start, end);
+  EXPECT_NEAR(static_cast<double>(shown.size()), (end - start) * 60, (end - start) * 60 * 0.1);
+  const std::map<long long, int> gaps = refreshes_between(shown);
+  const int every_refresh = gaps.count(1) ? gaps.at(1) : 0;
+  EXPECT_GE(every_refresh, static_cast<int>(shown.size() - 1) * 9 / 10) << describe(gaps);
+  std::printf("board: %llu drawing calls in %.3f s (their cost %.3f s); %zu presents; %s\n",
+              static_cast<unsigned long long>(drawing_calls), end - start, cost, shown.size(), describe(gaps).c_str());
+}
+
+TEST_F(PacingTest, AKeyInPlayIsReadAtTheNextPollAndShownAtTheNextRefresh) {
+  if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ::setenv("WUMPLE_REFRESH_HZ", "60", 1);
+  double sent = 0, read = 0;
+  {
+    SdlHost host;
+    Machine m;
+    init_machine(m, host, 12 * 3600.0);
+    select_screen(m, ScreenMode::play);
+    wait_until(m, machine_now(m) + 0.2);
+    // With no window manager the keyboard follows the pointer.
+    ASSERT_EQ(std::system("xdotool mousemove 640 512 >/dev/null 2>&1"), 0);
+    std::thread presser;
+    for (int frame = 0; frame < 60 && read == 0; ++frame) {
+      // A frame: something drawn, then the key read.
+      fill_box(m, frame, 0, frame, 10, 15);
+      if (frame == 10) {
+        presser = std::thread([&] {
+          if (std::system("xdotool key x >/dev/null 2>&1") == 0) sent = host.now();
+        });
+      }
+      if (poll_key(m) == "x") read = m.last_poll;
+    }
+    presser.join();
+    // The frame the key acts on.
+    fill_box(m, 100, 100, 120, 120, 4);
+    wait_until(m, machine_now(m) + 0.1);
+  }
+  ASSERT_GT(sent, 0) << "xdotool failed";
+  ASSERT_GT(read, 0) << "the key was not read";
+  // xdotool ends once the server has the key; the poll after that reads it.
+  EXPECT_LE(read - sent, kPollInterval + 0.01);
+
+  // The frame drawn after it goes out at the first refresh after it is
+  // ready (a little later as that refresh's picture).
+  const PresentLog log = read_present_log(log_path_);
+  const std::vector<Present> after = log.play_between(read, read + 1.0);
+  ASSERT_FALSE(after.empty());
+  EXPECT_LE(after.front().at - read, log.period() * 1.25 + 0.003);
+  std::printf("key read %.1f ms after xdotool ended; its frame presented %.1f ms after that poll\n",
+              (read - sent) * 1000, (after.front().at - read) * 1000);
+}
+
+#else
+
+TEST(PacingTest, WindowedHostIsBuilt) { GTEST_SKIP() << "the tests are built without the windowed host"; }
+
+#endif
+
+}  // namespace
+}  // namespace wumple
