@@ -559,6 +559,7 @@ TEST_F(EndToEnd, AltEnterGoesFullscreenAndBackAndNeverReachesTheGame) {
   ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
   press("alt+Return");
   ASSERT_TRUE(wait_for_size(960, 720));
+  ASSERT_TRUE(wait_for(instructions_shown)) << "the instructions are not drawn again";
   for (const double until = seconds_now() + 0.5; seconds_now() < until;) {
     ASSERT_TRUE(instructions_shown(shot())) << "the toggles reached the game";
   }
