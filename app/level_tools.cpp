@@ -13,6 +13,7 @@
 #include "level/level.h"
 #include "platform/screen.h"
 #include "platform/services.h"
+#include "shell/game.h"
 #include "play/play.h"
 
 namespace wumple {
@@ -191,26 +192,7 @@ std::string format_check_report(const CheckReport& report, const std::string& pa
   return out.str();
 }
 
-void set_up_level_without_stars(Machine& m, GameState& g) {
-  const Point pellet = pellet_position(g.level_index);
-  g.pellet_x = pellet.x;
-  g.pellet_y = pellet.y;
-  g.facing = 1;
-  g.tile_step = 10;
-  g.tile_slant = 10;
-  open_for_reading(m, level_file_name(g.level_index));
-  g.cursor_y = 20;
-  g.cursor_x = 0;
-  const Point start = worm_start(g.level_index, g.game_mode);
-  g.worm_x = start.x;
-  g.worm_y = start.y;
-  clear_screen(m);
-  // The starfield would be drawn here.
-  build_board(m, g);
-  draw_marker_tile(m, g, marker_anchor(g.level_index));
-  start_level_clock(m, g);
-  draw_ramp_scenery(m, g.level_index);
-}
+void set_up_level_without_stars(Machine& m, GameState& g) { set_up_level(m, g, false); }
 
 std::string draw_first_frame(Machine& m, GameState& g, HeadlessHost& host, int level, bool as_played) {
   // The level being set up, for a failure's message.

@@ -18,8 +18,9 @@ void run_title_loop(Machine& m, GameState& g);
 // Level loop from the current level index; returns to the title (false)
 // or ends the program after the completion screen (true).
 bool run_level_loop(Machine& m, GameState& g);
-// The level set-up, steps 1 to 11, for the current level index and mode.
-void set_up_level(Machine& m, GameState& g);
+// The level set-up, in its fixed order, for the current level index and
+// mode. The level makers' picture of a board leaves the starfield out.
+void set_up_level(Machine& m, GameState& g, bool with_starfield = true);
 
 void show_instructions(Machine& m);
 void show_story(Machine& m);

@@ -33,7 +33,7 @@ bool run_level_loop(Machine& m, GameState& g) {
   }
 }
 
-void set_up_level(Machine& m, GameState& g) {
+void set_up_level(Machine& m, GameState& g, bool with_starfield) {
   const Point pellet = pellet_position(g.level_index);
   g.pellet_x = pellet.x;
   g.pellet_y = pellet.y;
@@ -55,7 +55,7 @@ void set_up_level(Machine& m, GameState& g) {
   g.worm_x = start.x;
   g.worm_y = start.y;
   clear_screen(m);
-  draw_starfield(m, 0, 15);
+  if (with_starfield) draw_starfield(m, 0, 15);
   build_board(m, g);
   draw_marker_tile(m, g, marker_anchor(g.level_index));
   start_level_clock(m, g);
