@@ -56,6 +56,12 @@ constexpr int kAudioBufferSamples = 512;
 // Longest single sleep, so that a signal is noticed soon.
 constexpr int kLongestSleepMs = 100;
 
+// A sleep's wake-up time is first taken as this, then estimated in steps
+// of kWakeUpStep, never above kLongestWakeUp.
+constexpr double kWakeUpGuess = 50e-6;
+constexpr double kWakeUpStep = 2e-6;
+constexpr double kLongestWakeUp = 300e-6;
+
 // The refresh rate taken when the display does not tell its own.
 constexpr double kDefaultRefreshHz = 60;
 // A screen ready a little after a refresh tick is shown at once, as that
@@ -294,6 +300,12 @@ struct SdlHost::Impl {
   // WUMPLE_PRESENT_LOG: one line per present.
   std::FILE* present_log = nullptr;
 
+  // How late a sleep wakes up, as seen lately (a running estimate of the
+  // median): a short sleep aims that much early and waits out the rest
+  // awake, so that the polls, and with them the game's 30 frames a second,
+  // do not run late by the wake-up time each.
+  double wake_up_time = kWakeUpGuess;
+
   // The held key that repeats, and when it next does.
   bool repeating = false;
   SDL_Keycode repeat_sym = SDLK_UNKNOWN;
@@ -307,6 +319,21 @@ struct SdlHost::Impl {
 
   double clock() const {
     return static_cast<double>(SDL_GetPerformanceCounter() - counter_start) / counter_frequency;
+  }
+
+  // Sleeps until host time `until`: asleep to a wake-up time early, then
+  // yielding until the moment.
+  void sleep_until(double until) {
+    const double aim = until - wake_up_time;
+    const double before = clock();
+    if (aim > before) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(aim - before));
+      // The estimate moves a step towards how late this sleep woke.
+      const double late = clock() - aim;
+      wake_up_time = std::clamp(wake_up_time + (late > wake_up_time ? kWakeUpStep : -kWakeUpStep), 0.0,
+                                kLongestWakeUp);
+    }
+    while (clock() < until) std::this_thread::yield();
   }
 
   static void audio_callback(void* userdata, Uint8* stream, int len) {
@@ -780,9 +807,9 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
         continue;
       }
     }
-    // A short wait (the pace of the polls, drawing being paid for) is one
-    // sleep to the moment; events keep until it is over.
-    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    // A short wait (the pace of the polls, drawing being paid for, the next
+    // present) is one sleep to the moment; events keep until it is over.
+    impl_->sleep_until(until);
   }
 }
 

@@ -1,7 +1,7 @@
 // The windowed host: one SDL2 window showing the shown screen as a 4:3
-// picture, the keyboard as the game's key strings with a PC's typematic
-// repeat, and the speaker through the audio device. SDL itself stays inside
-// sdl_host.cpp.
+// picture, presented on the display's refresh grid; the keyboard as the
+// game's key strings with a PC's typematic repeat; and the speaker through
+// the audio device. SDL itself stays inside sdl_host.cpp.
 #pragma once
 
 #include <memory>
