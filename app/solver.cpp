@@ -390,6 +390,20 @@ namespace {
 constexpr long long kFirstMenuPoll = 2;
 // Thrown from the keyboard when a route's level goes on past its last frame.
 struct RouteOverrun {};
+
+// One attempt with the host's keyboard hook in place: its outcome, or none
+// when the hook stopped it for running past its route. The hook is taken
+// away afterwards.
+Outcome play_attempt(Machine& m, GameState& g, HeadlessHost& host) {
+  Outcome outcome = Outcome::none;
+  try {
+    outcome = run_play_loop(m, g);
+  } catch (const RouteOverrun&) {
+    outcome = Outcome::none;
+  }
+  host.on_keyboard_call = nullptr;
+  return outcome;
+}
 }  // namespace
 
 CampaignPlayer::CampaignPlayer(Pace pace) : pace_(pace) {
@@ -415,13 +429,7 @@ bool CampaignPlayer::play(const Route& route) {
     for (const KeyChoice& k : kKeyChoices)
       if (!key.empty() && key == k.script_name) push_key_press(m, k.chars);
   };
-  Outcome outcome = Outcome::none;
-  try {
-    outcome = run_play_loop(m_, g_);
-  } catch (const RouteOverrun&) {
-    outcome = Outcome::none;
-  }
-  host_.on_keyboard_call = nullptr;
+  const Outcome outcome = play_attempt(m_, g_, host_);
   return outcome == Outcome::pellet_reached && host_.keyboard_calls() - before == route.frames - 1;
 }
 
@@ -438,14 +446,7 @@ bool CampaignPlayer::dies_at_once() const {
 bool CampaignPlayer::die() {
   const long long before = host_.keyboard_calls();
   host_.on_keyboard_call = [](Machine&) { throw RouteOverrun{}; };
-  Outcome outcome = Outcome::none;
-  try {
-    outcome = run_play_loop(m_, g_);
-  } catch (const RouteOverrun&) {
-    outcome = Outcome::none;
-  }
-  host_.on_keyboard_call = nullptr;
-  return outcome == Outcome::worm_died && host_.keyboard_calls() == before;
+  return play_attempt(m_, g_, host_) == Outcome::worm_died && host_.keyboard_calls() == before;
 }
 
 CampaignRun solve_campaign(int last_level, Pace pace) {
