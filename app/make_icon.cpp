@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
-#include "platform/image.h"
+#include "host/capture/screen_image.h"
 #include "platform/palette.h"
 #include "platform/screen.h"
 #include "play/play.h"

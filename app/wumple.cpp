@@ -8,7 +8,7 @@
 #include "host/sdl/sdl_host.h"
 #include "platform/machine.h"
 #include "shell/game.h"
-#include "shell/game_state.h"
+#include "level/game_state.h"
 
 namespace {
 

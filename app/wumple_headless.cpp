@@ -11,9 +11,9 @@
 
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
-#include "host/synth.h"
-#include "host/wav.h"
-#include "platform/image.h"
+#include "host/common/synth.h"
+#include "host/capture/wav.h"
+#include "host/capture/screen_image.h"
 #include "platform/services.h"
 #include "shell/game.h"
 
@@ -27,7 +27,7 @@ constexpr const char* kUsage =
 
 struct Options {
   std::string dir, sound_log, wav, final_shot, script;
-  double clock = 12 * 3600.0;
+  double clock = kNoon;
 };
 
 bool parse_clock(const std::string& text, double& seconds) {
@@ -76,13 +76,13 @@ std::string from_start(const std::string& cwd, const std::string& path) {
   return cwd + "/" + path;
 }
 
-void write_sound_log(const std::string& path, const std::vector<SoundRecord>& sound) {
+void write_sound_log(const std::string& path, const std::vector<SpeakerEntry>& sound) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) {
     std::cerr << "wumple-headless: cannot write " << path << '\n';
     return;
   }
-  for (const SoundRecord& r : sound) std::fprintf(f, "%.6f %d %.6f\n", r.start, r.frequency, r.length);
+  for (const SpeakerEntry& r : sound) std::fprintf(f, "%.6f %d %.6f\n", r.start, r.frequency, r.length);
   std::fclose(f);
 }
 

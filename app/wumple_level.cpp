@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/level_tools.h"
-#include "app/solver.h"
+#include "levelkit/level_tools.h"
+#include "levelkit/solver.h"
 #include "level/level.h"
-#include "platform/image.h"
+#include "host/capture/screen_image.h"
 
 using namespace wumple;
 

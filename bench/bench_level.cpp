@@ -18,7 +18,7 @@
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "platform/services.h"
-#include "shell/game_state.h"
+#include "level/game_state.h"
 
 namespace wumple {
 namespace {
@@ -28,7 +28,7 @@ struct BenchMachine {
   Machine m;
   GameState g;
   BenchMachine() {
-    init_machine(m, host, 12 * 3600.0);
+    init_machine(m, host, kNoon);
     select_screen(m, ScreenMode::play);
     g.tile_step = 10;
     g.tile_slant = 10;

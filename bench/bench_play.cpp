@@ -9,7 +9,7 @@
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "play/play.h"
-#include "shell/game_state.h"
+#include "level/game_state.h"
 
 namespace wumple {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 void BM_PlayFrame(benchmark::State& state) {
   HeadlessHost host;
   Machine m;
-  init_machine(m, host, 12 * 3600.0);
+  init_machine(m, host, kNoon);
   select_screen(m, ScreenMode::play);
   GameState g;
   fill_box(m, 15, 15, 305, 185, 2);

@@ -15,7 +15,7 @@ struct ScreenBench {
   HeadlessHost host;
   Machine m;
   ScreenBench() {
-    init_machine(m, host, 12 * 3600.0);
+    init_machine(m, host, kNoon);
     select_screen(m, ScreenMode::play);
   }
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "shell/game_state.h"
+#include "level/game_state.h"
 
 namespace wumple {
 

@@ -11,8 +11,6 @@ namespace wumple {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400;
-
 // The random generator is splitmix64: the state steps by a fixed odd
 // constant and each number is a mix of the new state. A fraction takes the
 // top 24 bits of the mix, so every value is exact in a float and below 1.

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "platform/services.h"

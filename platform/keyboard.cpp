@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/services.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/font.h"
 #include "platform/palette.h"
 #include "platform/screen.h"

@@ -37,10 +37,24 @@ struct Screen {
   std::vector<std::uint8_t> pixels;
 };
 
-// One entry of the speaker: a note's sound (frequency > 0) or its silence.
+// Seconds in a day, and noon: the time of day a machine starts at unless
+// told otherwise (the headless host's default clock, the tools' and tests'
+// machines).
+inline constexpr double kSecondsPerDay = 24 * 3600.0;
+inline constexpr double kNoon = 12 * 3600.0;
+
+// One entry of the speaker: a note's sound (frequency > 0) or its silence,
+// from `start` for `length` seconds. The machine's queue, the hosts, the
+// sound log and the synthesiser all speak in these.
 struct SpeakerEntry {
-  double start, end;
-  int frequency;
+  double start;
+  double length;
+  int frequency;  // 0 for a silence
+  double end() const { return start + length; }
+  // The speaker stops at `at`: what sounds then is cut short.
+  void cut_at(double at) {
+    if (at - start < length) length = at - start;
+  }
 };
 
 // The one open text file.
@@ -85,7 +99,7 @@ struct Machine {
   double drawing_debt = 0;
 
   // The time of day, in seconds since midnight, when the machine started.
-  double time_of_day_at_start = 12 * 3600.0;
+  double time_of_day_at_start = kNoon;
 
   std::uint64_t random_state = 0;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/services.h"
 
@@ -94,7 +94,7 @@ int pitch(char letter, int octave) {
 // Forgets the entries that have already ended.
 void drop_ended(Machine& m) {
   const double now = machine_now(m);
-  while (!m.speaker_queue.empty() && m.speaker_queue.front().end <= now) {
+  while (!m.speaker_queue.empty() && m.speaker_queue.front().end() <= now) {
     m.speaker_queue.pop_front();
   }
 }
@@ -102,9 +102,10 @@ void drop_ended(Machine& m) {
 // Queues one entry at the moment the speaker is next free and tells the host.
 void queue_entry(Machine& m, int frequency, double length) {
   const double start = std::max(machine_now(m), m.speaker_free_at);
-  m.speaker_queue.push_back({start, start + length, frequency});
-  m.speaker_free_at = start + length;
-  m.host->speaker(start, frequency, length);
+  const SpeakerEntry entry{start, length, frequency};
+  m.speaker_queue.push_back(entry);
+  m.speaker_free_at = entry.end();
+  m.host->speaker(entry);
 }
 
 // Plays one note of length 1/`length`: waits for room in the queue, queues
@@ -112,7 +113,7 @@ void queue_entry(Machine& m, int frequency, double length) {
 void play_note(Machine& m, int frequency, int length) {
   drop_ended(m);
   while (m.speaker_queue.size() + 2 > kQueueEntries) {
-    wait_until(m, m.speaker_queue.front().end);
+    wait_until(m, m.speaker_queue.front().end());
     drop_ended(m);
   }
   const double duration = kWholeNote / length;

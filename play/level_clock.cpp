@@ -11,7 +11,6 @@ namespace wumple {
 
 namespace {
 
-constexpr float kSecondsPerDay = 86400;
 // Where the clock stands: text row and column on the play screen.
 constexpr int kClockRow = 3;
 constexpr int kClockColumn = 30;
@@ -23,7 +22,7 @@ void start_level_clock(Machine& m, GameState& g) { g.level_clock_start = seconds
 void show_level_clock(Machine& m, const GameState& g) {
   // An attempt that runs over midnight goes on counting from its start.
   float elapsed = seconds_since_midnight(m) - g.level_clock_start;
-  if (elapsed < 0) elapsed = elapsed + kSecondsPerDay;
+  if (elapsed < 0) elapsed = elapsed + static_cast<float>(kSecondsPerDay);
 
   // To the nearest whole second, a half second going up.
   const long seconds = static_cast<long>(std::floor(static_cast<double>(elapsed) + 0.5));

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/machine.h"
-#include "shell/game_state.h"
+#include "level/game_state.h"
 
 namespace wumple {
 

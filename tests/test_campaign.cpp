@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/level_tools.h"
-#include "app/solver.h"
+#include "levelkit/level_tools.h"
+#include "levelkit/solver.h"
 #include "level/level.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -58,7 +58,7 @@ std::vector<std::vector<int>> tune_from_every_octave(const char* tune) {
     t.m.octave = octave;
     play_music(t.m, tune);
     std::vector<int> notes;
-    for (const SoundRecord& r : t.host.sound())
+    for (const SpeakerEntry& r : t.host.sound())
       if (r.frequency > 0) notes.push_back(r.frequency);
     out.push_back(notes);
   }

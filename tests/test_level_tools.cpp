@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/level_tools.h"
-#include "app/solver.h"
+#include "levelkit/level_tools.h"
+#include "levelkit/solver.h"
 #include "level/level.h"
 #include "platform/screen.h"
 #include "platform/services.h"

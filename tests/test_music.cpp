@@ -22,7 +22,7 @@ struct Note {
 // The notes the host was told, pairing each sound with its silence, and
 // checking that every entry starts where the one before it ended.
 std::vector<Note> notes_sounded(const HeadlessHost& host) {
-  const std::vector<SoundRecord>& sound = host.sound();
+  const std::vector<SpeakerEntry>& sound = host.sound();
   EXPECT_EQ(sound.size() % 2, 0u);
   std::vector<Note> notes;
   for (std::size_t i = 0; i + 1 < sound.size(); i += 2) {

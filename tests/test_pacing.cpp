@@ -22,7 +22,7 @@
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "play/play.h"
-#include "shell/game_state.h"
+#include "level/game_state.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -153,7 +153,7 @@ TEST_F(PacingTest, PlayFramesKeepToTheRefreshGridAndThirtyASecondAtAnyRate) {
     {
       SdlHost host;
       Machine m;
-      init_machine(m, host, 12 * 3600.0);
+      init_machine(m, host, kNoon);
       GameState g;
       set_up_play(m, g);
       for (int frame = 0; frame < kSettle + kFrames; ++frame) {
@@ -224,7 +224,7 @@ TEST_F(PacingTest, TheBoardIsShownGrowingAtEveryRefresh) {
   {
     SdlHost host;
     Machine m;
-    init_machine(m, host, 12 * 3600.0);
+    init_machine(m, host, kNoon);
     GameState g;
     select_screen(m, ScreenMode::play);
     g.tile_step = 10, g.tile_slant = 10, g.cursor_x = 0, g.cursor_y = 20;
@@ -261,7 +261,7 @@ TEST_F(PacingTest, AKeyInPlayIsReadAtTheNextPollAndShownAtTheNextRefresh) {
   {
     SdlHost host;
     Machine m;
-    init_machine(m, host, 12 * 3600.0);
+    init_machine(m, host, kNoon);
     select_screen(m, ScreenMode::play);
     wait_until(m, machine_now(m) + 0.2);
     // With no window manager the keyboard follows the pointer.

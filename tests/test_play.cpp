@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/screen.h"
 #include "play/play.h"
 #include "test_support.h"

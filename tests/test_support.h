@@ -13,7 +13,7 @@
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
-#include "shell/game_state.h"
+#include "level/game_state.h"
 
 namespace wumple {
 
@@ -50,7 +50,7 @@ struct TestMachine {
   Machine m;
   GameState g;
   explicit TestMachine(ScreenMode mode = ScreenMode::play) {
-    init_machine(m, host, 12 * 3600.0);
+    init_machine(m, host, kNoon);
     select_screen(m, mode);
   }
   int at(int x, int y) { return read_pixel(m, x, y); }

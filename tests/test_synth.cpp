@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/synth.h"
-#include "host/wav.h"
+#include "host/common/synth.h"
+#include "host/capture/wav.h"
 
 namespace wumple {
 namespace {
@@ -52,7 +52,7 @@ double crossings_per_second(const std::vector<std::int16_t>& s, double from, dou
   return count / (to - from);
 }
 
-std::vector<std::int16_t> render(const std::vector<SoundRecord>& sound) {
+std::vector<std::int16_t> render(const std::vector<SpeakerEntry>& sound) {
   std::vector<std::int16_t> s;
   render_to_samples(sound, s);
   return s;
@@ -64,15 +64,15 @@ std::vector<std::int16_t> render(const std::vector<SoundRecord>& sound) {
 TEST(SpeakerSynth, NotesSoundExactlyWhereTheTimelinePutsThem) {
   struct Case {
     const char* name;
-    std::vector<SoundRecord> sound;
+    std::vector<SpeakerEntry> sound;
     std::vector<std::pair<double, double>> sounding;  // the intervals that sound
   };
   const Case cases[] = {
-      {"one note", {{0.1, 440, 0.2}}, {{0.1, 0.3}}},
-      {"a gap is silence", {{0.1, 440, 0.1}, {0.3, 523, 0.1}}, {{0.1, 0.2}, {0.3, 0.4}}},
-      {"a rest is silence", {{0.1, 440, 0.1}, {0.2, 0, 0.1}, {0.3, 523, 0.1}}, {{0.1, 0.2}, {0.3, 0.4}}},
-      {"the next entry cuts a note", {{0.1, 440, 0.5}, {0.2, 0, 0.1}}, {{0.1, 0.2}}},
-      {"notes beyond hearing are silent", {{0.1, 22000, 0.2}}, {}},
+      {"one note", {{0.1, 0.2, 440}}, {{0.1, 0.3}}},
+      {"a gap is silence", {{0.1, 0.1, 440}, {0.3, 0.1, 523}}, {{0.1, 0.2}, {0.3, 0.4}}},
+      {"a rest is silence", {{0.1, 0.1, 440}, {0.2, 0.1, 0}, {0.3, 0.1, 523}}, {{0.1, 0.2}, {0.3, 0.4}}},
+      {"the next entry cuts a note", {{0.1, 0.5, 440}, {0.2, 0.1, 0}}, {{0.1, 0.2}}},
+      {"notes beyond hearing are silent", {{0.1, 0.2, 22000}}, {}},
   };
   for (const Case& c : cases) {
     const std::vector<std::int16_t> s = render(c.sound);
@@ -88,8 +88,8 @@ TEST(SpeakerSynth, NotesSoundExactlyWhereTheTimelinePutsThem) {
 
 TEST(SpeakerSynth, SilenceCutsTheNoteAndDropsWhatComesLater) {
   SpeakerSynth synth;
-  synth.add(0.0, 440, 1.0);
-  synth.add(1.0, 660, 1.0);
+  synth.add({0.0, 1.0, 440});
+  synth.add({1.0, 1.0, 660});
   std::vector<std::int16_t> s(2 * kRate);
   synth.render(s.data(), kRate / 10);  // the first note is sounding
   synth.silence(0.25);
@@ -103,7 +103,7 @@ TEST(SpeakerSynth, AnEntryAlreadyDueStartsAtOnce) {
   SpeakerSynth synth;
   std::vector<std::int16_t> s(kRate / 10);
   synth.render(s.data(), s.size());
-  synth.add(0.05, 440, 0.05);  // due half-way through what was rendered
+  synth.add({0.05, 0.05, 440});  // due half-way through what was rendered
   synth.render(s.data(), s.size());
   EXPECT_GT(peak(s, 0.005, 0.045), 8000);
   EXPECT_EQ(peak(s, 0.055, 0.1), 0);
@@ -111,7 +111,7 @@ TEST(SpeakerSynth, AnEntryAlreadyDueStartsAtOnce) {
 
 TEST(SpeakerSynth, PitchAndLevelHoldAcrossTheRange) {
   for (int f : {65, 440, 1047, 1500, 4186, 7902}) {
-    const std::vector<std::int16_t> s = render({{0.0, f, 1.0}});
+    const std::vector<std::int16_t> s = render({{0.0, 1.0, f}});
     EXPECT_NEAR(crossings_per_second(s, 0.1, 0.9), f, 2.0) << f << " Hz";
     const double level = peak(s, 0.1, 0.9) / 32767.0;
     EXPECT_GT(level, 0.2) << f << " Hz";
@@ -123,7 +123,7 @@ TEST(SpeakerSynth, PitchAndLevelHoldAcrossTheRange) {
 // band; the synthesiser must leave none there.
 TEST(SpeakerSynth, HighNotesDoNotAlias) {
   for (int f : {2093, 4186, 7902}) {
-    const std::vector<std::int16_t> s = render({{0.0, f, 1.0}});
+    const std::vector<std::int16_t> s = render({{0.0, 1.0, f}});
     const double fundamental = strength(s, 0.1, 0.9, f);
     for (int k = 3; k <= 15; k += 2) {
       double alias = std::fmod(static_cast<double>(k) * f, kRate);
@@ -138,7 +138,7 @@ TEST(SpeakerSynth, HighNotesDoNotAlias) {
 // Where a note starts out of silence, gives way to another or stops, no
 // step between samples is larger than the notes' own steps.
 TEST(SpeakerSynth, NoClicksWhereNotesMeet) {
-  const std::vector<std::int16_t> s = render({{0.1, 262, 0.2}, {0.3, 330, 0.2}, {0.5, 0, 0.1}});
+  const std::vector<std::int16_t> s = render({{0.1, 0.2, 262}, {0.3, 0.2, 330}, {0.5, 0.1, 0}});
   auto largest_step = [&](double from, double to) {
     int step = 0;
     for (int i = sample_at(from) + 1; i < sample_at(to); ++i) step = std::max(step, std::abs(s[i] - s[i - 1]));
@@ -156,7 +156,7 @@ TEST(SpeakerSynth, FollowsTheClockOnlyWhenItDriftsOrIsSilent) {
   SpeakerSynth synth;
   synth.follow(5.0, 0.04);
   EXPECT_DOUBLE_EQ(synth.position(), 5.0) << "silent: jumps at once";
-  synth.add(5.0, 440, 10.0);
+  synth.add({5.0, 10.0, 440});
   synth.follow(5.03, 0.04);
   EXPECT_DOUBLE_EQ(synth.position(), 5.0) << "within tolerance: keeps its own time";
   synth.follow(5.1, 0.04);

@@ -88,7 +88,7 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, BothScreensFillTheSameFourByThreePictureWithCrispPixels) {
   SdlHost host;
   Machine m;
-  init_machine(m, host, 12 * 3600.0);
+  init_machine(m, host, kNoon);
 
   // Play screen: left half lava red, right half water blue, one white
   // column at x = 100 and one white row at y = 100.
@@ -175,7 +175,7 @@ TEST_F(WindowTest, KeyPressesBecomeTheGameKeyStrings) {
   if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   SdlHost host;
   Machine m;
-  init_machine(m, host, 12 * 3600.0);
+  init_machine(m, host, kNoon);
   run_for(host, m, 0.2);
   // With no window manager the keyboard follows the pointer.
   xdotool("mousemove " + std::to_string(kDisplayWidth / 2) + " " + std::to_string(kDisplayHeight / 2));
@@ -226,7 +226,7 @@ TEST_F(WindowTest, FailureWaitEndsAtAKeyPress) {
   if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   SdlHost host;
   Machine m;
-  init_machine(m, host, 12 * 3600.0);
+  init_machine(m, host, kNoon);
   run_for(host, m, 0.2);
   xdotool("mousemove " + std::to_string(kDisplayWidth / 2) + " " + std::to_string(kDisplayHeight / 2));
   std::thread presser([] { std::system("sleep 0.3; xdotool key x >/dev/null 2>&1"); });
@@ -241,7 +241,7 @@ TEST_F(WindowTest, SignalEndsTheWaitAsAClosedWindowDoes) {
   for (int sig : {SIGTERM, SIGINT}) {
     SdlHost host;
     Machine m;
-    init_machine(m, host, 12 * 3600.0);
+    init_machine(m, host, kNoon);
     std::raise(sig);
     try {
       host.wait_until(m, host.now() + 5.0, true);

@@ -28,16 +28,13 @@ void HeadlessHost::keyboard_call(Machine& m) {
   if (on_keyboard_call) on_keyboard_call(m);
 }
 
-void HeadlessHost::speaker(double start, int frequency, double length) {
-  sound_.push_back({start, frequency, length});
-}
+void HeadlessHost::speaker(const SpeakerEntry& entry) { sound_.push_back(entry); }
 
 void HeadlessHost::speaker_silence(double at) {
   // Whatever was to start later never sounds; what is sounding stops now.
   while (!sound_.empty() && sound_.back().start >= at) sound_.pop_back();
   if (!sound_.empty()) {
-    SoundRecord& last = sound_.back();
-    last.length = std::min(last.length, at - last.start);
+    sound_.back().cut_at(at);
   }
 }
 

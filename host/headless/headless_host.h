@@ -7,24 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 
 namespace wumple {
-
-// One note or silence the speaker started.
-struct SoundRecord {
-  double start;
-  int frequency;  // 0 for a silence
-  double length;
-};
 
 class HeadlessHost : public Host {
  public:
   double now() override { return clock_; }
   void wait_until(Machine& m, double t, bool wake_on_key) override;
   void keyboard_call(Machine& m) override;
-  void speaker(double start, int frequency, double length) override;
+  void speaker(const SpeakerEntry& entry) override;
   void speaker_silence(double at) override;
 
   // Called at every keyboard call and whenever a waiting point is reached;
@@ -37,7 +30,7 @@ class HeadlessHost : public Host {
   std::function<void(Machine&)> on_wake;
 
   // What the speaker sounded, in order; silences cut notes short.
-  const std::vector<SoundRecord>& sound() const { return sound_; }
+  const std::vector<SpeakerEntry>& sound() const { return sound_; }
   // Number of keyboard calls (poll_key and wait_key) so far.
   long long keyboard_calls() const { return keyboard_calls_; }
 
@@ -48,7 +41,7 @@ class HeadlessHost : public Host {
  private:
   double clock_ = 0;
   long long keyboard_calls_ = 0;
-  std::vector<SoundRecord> sound_;
+  std::vector<SpeakerEntry> sound_;
 };
 
 }  // namespace wumple

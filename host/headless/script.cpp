@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/image.h"
+#include "host/capture/screen_image.h"
 
 namespace wumple {
 

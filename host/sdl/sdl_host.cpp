@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/synth.h"
+#include "host/common/synth.h"
 #include "platform/machine.h"
 
 // The desktop bus connection that SDL opens with its video is never freed;
@@ -813,8 +813,8 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
   }
 }
 
-void SdlHost::speaker(double start, int frequency, double length) {
-  if (impl_->audio) impl_->synth.add(start, frequency, length);
+void SdlHost::speaker(const SpeakerEntry& entry) {
+  if (impl_->audio) impl_->synth.add(entry);
 }
 
 void SdlHost::speaker_silence(double at) {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "host/host.h"
+#include "platform/host.h"
 
 namespace wumple {
 
@@ -22,7 +22,7 @@ class SdlHost : public Host {
 
   double now() override;
   void wait_until(Machine& m, double t, bool wake_on_key) override;
-  void speaker(double start, int frequency, double length) override;
+  void speaker(const SpeakerEntry& entry) override;
   void speaker_silence(double at) override;
   void idle(Machine& m) override;
   void failure_wait(Machine& m) override;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static HeadlessHost host;
   static const Machine pristine = [] {
     Machine fresh;
-    init_machine(fresh, host, 12 * 3600.0);
+    init_machine(fresh, host, kNoon);
     select_screen(fresh, ScreenMode::play);
     return fresh;
   }();

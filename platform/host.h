@@ -9,6 +9,7 @@
 namespace wumple {
 
 struct Machine;
+struct SpeakerEntry;
 
 class Host {
  public:
@@ -29,8 +30,9 @@ class Host {
   virtual void keyboard_call(Machine&) {}
 
   // The speaker starts a note (frequency > 0) or a silence at machine time
-  // `start`, lasting `length` seconds. Told in order, possibly ahead of time.
-  virtual void speaker(double start, int frequency, double length) = 0;
+  // `entry.start`, lasting `entry.length` seconds. Told in order, possibly
+  // ahead of time.
+  virtual void speaker(const SpeakerEntry& entry) = 0;
   // The speaker stops at `at`: what was told to start later is dropped.
   virtual void speaker_silence(double at) = 0;
 

@@ -3,7 +3,7 @@
 // band limit), two gentle low-pass stages, a phase that runs on across
 // notes and short ramps where a note starts out of silence or falls silent,
 // so that neither high notes alias nor note boundaries click.
-#include "host/synth.h"
+#include "host/common/synth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,19 +81,19 @@ bool SpeakerSynth::quiet() const {
   return quiet_locked();
 }
 
-void SpeakerSynth::add(double start, int frequency, double length) {
-  if (!(length > 0.0)) return;
+void SpeakerSynth::add(const SpeakerEntry& entry) {
+  if (!(entry.length > 0.0)) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  start = std::max(start, position_locked());
-  pending_.push_back({start, start + length, frequency});
+  const double start = std::max(entry.start, position_locked());
+  pending_.push_back({start, entry.length, entry.frequency});
 }
 
 void SpeakerSynth::silence(double at) {
   std::lock_guard<std::mutex> lock(mutex_);
   at = std::max(at, position_locked());
   while (!pending_.empty() && pending_.back().start >= at) pending_.pop_back();
-  for (Entry& e : pending_) e.end = std::min(e.end, at);
-  current_.end = std::min(current_.end, at);
+  for (SpeakerEntry& e : pending_) e.cut_at(at);
+  current_.cut_at(at);
 }
 
 void SpeakerSynth::set_position_locked(double t) {
@@ -118,7 +118,7 @@ void SpeakerSynth::advance_timeline(double t) {
     pending_.pop_front();
     sounding_ = true;
   }
-  if (sounding_ && t >= current_.end) sounding_ = false;
+  if (sounding_ && t >= current_.end()) sounding_ = false;
 }
 
 std::size_t SpeakerSynth::render(std::int16_t* out, std::size_t n) {
@@ -163,12 +163,12 @@ std::size_t SpeakerSynth::render(std::int16_t* out, std::size_t n) {
   return n;
 }
 
-void render_to_samples(const std::vector<SoundRecord>& sound, std::vector<std::int16_t>& samples) {
+void render_to_samples(const std::vector<SpeakerEntry>& sound, std::vector<std::int16_t>& samples) {
   SpeakerSynth synth;
   double end = 0.0;
-  for (const SoundRecord& r : sound) {
-    synth.add(r.start, r.frequency, r.length);
-    end = std::max(end, r.start + r.length);
+  for (const SpeakerEntry& r : sound) {
+    synth.add(r);
+    end = std::max(end, r.end());
   }
   // The last ramp out belongs to the sound too.
   const auto count = static_cast<std::size_t>(std::ceil(end * SpeakerSynth::kRate + kRampSamples));

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/solver.h"
+#include "levelkit/solver.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
-#include "shell/game_state.h"
+#include "level/game_state.h"
 
 namespace wumple {
 

@@ -3,7 +3,7 @@
 // does by running the game's own play_frame on a copy of the machine; the
 // campaign player drives the real title, level set-up and play loop with
 // the routes it finds, so that every level starts as it does in a real run.
-#include "app/solver.h"
+#include "levelkit/solver.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +14,7 @@
 #include <tuple>
 #include <utility>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "level/level.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -32,7 +32,7 @@ class SearchHost : public Host {
   double clock = 0;
   double now() override { return clock; }
   void wait_until(Machine&, double t, bool) override { clock = std::max(clock, t); }
-  void speaker(double, int, double) override {}
+  void speaker(const SpeakerEntry&) override {}
   void speaker_silence(double) override {}
 };
 
@@ -407,7 +407,7 @@ Outcome play_attempt(Machine& m, GameState& g, HeadlessHost& host) {
 }  // namespace
 
 CampaignPlayer::CampaignPlayer(Pace pace) : pace_(pace) {
-  init_machine(m_, host_, 12 * 3600.0);
+  init_machine(m_, host_, kNoon);
   host_.on_keyboard_call = [this](Machine& m) {
     if (host_.keyboard_calls() == kFirstMenuPoll) push_key_press(m, "1");
   };

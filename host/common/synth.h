@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "host/headless/headless_host.h"
+#include "platform/machine.h"
 
 namespace wumple {
 
@@ -23,7 +23,7 @@ class SpeakerSynth {
   // seconds of the synthesiser's timeline. Entries come in order; one
   // plays until its length is done or the next one starts. An entry whose
   // start has already been rendered starts at once. Gaps are silence.
-  void add(double start, int frequency, double length);
+  void add(const SpeakerEntry& entry);
   // The speaker stops at `at` (at once if that is past): what would start
   // later is dropped and what sounds then is cut short.
   void silence(double at);
@@ -44,19 +44,15 @@ class SpeakerSynth {
   bool quiet() const;
 
  private:
-  struct Entry {
-    double start, end;
-    int frequency;
-  };
   void advance_timeline(double t);
   double position_locked() const;
   bool quiet_locked() const;
   void set_position_locked(double t);
 
   mutable std::mutex mutex_;
-  std::deque<Entry> pending_;
+  std::deque<SpeakerEntry> pending_;
   bool sounding_ = false;  // `current_` holds the entry now playing
-  Entry current_{0, 0, 0};
+  SpeakerEntry current_{0, 0, 0};
 
   // Timeline position: origin_ plus rendered_ samples.
   double origin_ = 0;
@@ -77,6 +73,6 @@ class SpeakerSynth {
 // The whole of a recorded speaker timeline, from time 0 to the end of its
 // last entry (and the last note's short ramp out), as samples at
 // SpeakerSynth::kRate.
-void render_to_samples(const std::vector<SoundRecord>& sound, std::vector<std::int16_t>& samples);
+void render_to_samples(const std::vector<SpeakerEntry>& sound, std::vector<std::int16_t>& samples);
 
 }  // namespace wumple

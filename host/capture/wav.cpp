@@ -1,6 +1,6 @@
 // The WAV writer: a RIFF header with one PCM "fmt " chunk and one "data"
 // chunk, every field little-endian whatever the machine.
-#include "host/wav.h"
+#include "host/capture/wav.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Screen shots of a machine's screen, as PGM (palette indices) or PNG.
-#include "platform/image.h"
+#include "host/capture/screen_image.h"
 
 #include <png.h>
 

@@ -1,7 +1,7 @@
 // The level makers' check and render: a level file read item by item with
 // the game's own reader and looked at byte by byte, and a level's board
 // drawn as the first frame of play shows it, without the stars.
-#include "app/level_tools.h"
+#include "levelkit/level_tools.h"
 
 #include <unistd.h>
 
@@ -104,7 +104,7 @@ CheckReport check_level_file(const std::string& path) {
   // The game's own reader decides what the items are.
   HeadlessHost host;
   Machine m;
-  init_machine(m, host, 12 * 3600.0);
+  init_machine(m, host, kNoon);
   try {
     open_for_reading(m, path);
   } catch (const PlatformFailure& e) {
@@ -217,7 +217,7 @@ std::string draw_first_frame(Machine& m, GameState& g, HeadlessHost& host, int l
       m.file_mode = FileMode::closed;
       g = player.state();
     } else {
-      init_machine(m, host, 12 * 3600.0);
+      init_machine(m, host, kNoon);
       g = GameState{};
       // As the menu's "1" leaves it: the play screen, the campaign, level 0.
       g.game_mode = 1;
