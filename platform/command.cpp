@@ -1,19 +1,14 @@
 // Running an outside command through the command interpreter: COMSPEC with
 // "/C" and the line when it is set, else the host's own shell. What the
 // command prints appears on the current screen while the game waits for it.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+// Starting and following the interpreter is the operating system's part
+// (platform/interpreter.h), chosen by the build.
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/interpreter.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -24,34 +19,6 @@ namespace {
 
 // The longest command line the interpreter takes.
 constexpr std::size_t kLongestCommandLine = 124;
-// How long one look at the command's output waits before the host gets a
-// turn to handle its window.
-constexpr int kOutputPollMilliseconds = 20;
-
-// Both ends of a pipe, closed when it goes out of scope.
-struct Pipe {
-  int read_end = -1, write_end = -1;
-  ~Pipe() {
-    close_read();
-    close_write();
-  }
-  void close_read() {
-    if (read_end >= 0) ::close(read_end);
-    read_end = -1;
-  }
-  void close_write() {
-    if (write_end >= 0) ::close(write_end);
-    write_end = -1;
-  }
-};
-
-bool open_pipe(Pipe& p) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-  p.read_end = fds[0];
-  p.write_end = fds[1];
-  return true;
-}
 
 // Shows what the command printed: whole lines as lines, the rest of a line
 // as text, carriage returns dropped.
@@ -69,44 +36,6 @@ void show_output(Machine& m, std::string_view bytes) {
   if (!piece.empty()) print_text(m, piece);
 }
 
-// Reads whatever the command has written so far. False once its output has
-// ended.
-bool take_output(Machine& m, int fd) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      show_output(m, std::string_view(buffer, static_cast<std::size_t>(n)));
-    } else if (n == 0) {
-      return false;
-    } else if (errno == EINTR) {
-      continue;
-    } else {
-      return errno == EAGAIN || errno == EWOULDBLOCK;
-    }
-  }
-}
-
-// Waits for the command to end, showing its output and giving the host its
-// turns meanwhile. Stops when the interpreter has ended; output still held
-// by commands it left running in the background is not waited for.
-void follow_command(Machine& m, pid_t child, int output) {
-  bool output_open = true;
-  for (;;) {
-    pollfd p{output, POLLIN, 0};
-    if (::poll(output_open ? &p : nullptr, output_open ? 1 : 0, kOutputPollMilliseconds) > 0) {
-      output_open = take_output(m, output);
-    }
-    int status;
-    pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child || (done < 0 && errno != EINTR)) {
-      if (output_open) take_output(m, output);
-      return;
-    }
-    m.host->idle(m);
-  }
-}
-
 }  // namespace
 
 void run_command(Machine& m, std::string_view line) {
@@ -115,56 +44,10 @@ void run_command(Machine& m, std::string_view line) {
 
   const char* comspec = std::getenv("COMSPEC");
   const bool own_interpreter = comspec && *comspec;
-  const std::string interpreter = own_interpreter ? comspec : "/bin/sh";
-  const std::string switch_arg = own_interpreter ? "/C" : "-c";
-  const std::string command(line);
-  // Everything the child needs is made before it is forked: after the fork
-  // it only rewires its descriptors and starts the interpreter.
-  std::vector<char*> argv = {const_cast<char*>(interpreter.c_str()),
-                             const_cast<char*>(switch_arg.c_str()),
-                             const_cast<char*>(command.c_str()), nullptr};
-
-  Pipe output, exec_status;
-  if (!open_pipe(output) || !open_pipe(exec_status)) throw PlatformFailure(kOutOfMemory);
-  // The command reads no keys: its input is empty.
-  const int no_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-
-  const pid_t child = ::fork();
-  if (child < 0) {
-    if (no_input >= 0) ::close(no_input);
-    throw PlatformFailure(kOutOfMemory);
-  }
-  if (child == 0) {
-    if (no_input >= 0) ::dup2(no_input, STDIN_FILENO);
-    ::dup2(output.write_end, STDOUT_FILENO);
-    ::dup2(output.write_end, STDERR_FILENO);
-    ::execv(argv[0], argv.data());
-    // The interpreter could not be started: say why through the status
-    // pipe, which a successful start closes unwritten.
-    const int why = errno;
-    [[maybe_unused]] ssize_t told = ::write(exec_status.write_end, &why, sizeof why);
-    ::_exit(127);
-  }
-
-  if (no_input >= 0) ::close(no_input);
-  output.close_write();
-  exec_status.close_write();
-  int why = 0;
-  ssize_t n;
-  do n = ::read(exec_status.read_end, &why, sizeof why); while (n < 0 && errno == EINTR);
-  if (n > 0) {
-    ::waitpid(child, nullptr, 0);
+  const std::vector<std::string> argv = {own_interpreter ? comspec : "/bin/sh", own_interpreter ? "/C" : "-c",
+                                         std::string(line)};
+  if (!run_interpreter(m, argv, [&m](std::string_view bytes) { show_output(m, bytes); })) {
     throw PlatformFailure(kIllegalFunctionCall);
-  }
-
-  ::fcntl(output.read_end, F_SETFL, ::fcntl(output.read_end, F_GETFL) | O_NONBLOCK);
-  try {
-    follow_command(m, child, output.read_end);
-  } catch (...) {
-    // The program is ending (a closed window): the command goes with it.
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    throw;
   }
 }
 
