@@ -206,6 +206,12 @@ double check_recording(const std::vector<std::string_view>& lines) {
   bool after_sum = true;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string body = body_of(lines[i]);
+    // Every line of a recording ends with its line end: one without is a
+    // line cut short.
+    if (lines[i].back() != '\n') {
+      after_sum = true;
+      break;
+    }
     if (i > 0 && body.compare(0, kSumWord.size() + 1, std::string(kSumWord) + " ") == 0) {
       const std::string digits = trim(body.substr(kSumWord.size()));
       char* end = nullptr;
