@@ -198,7 +198,7 @@ std::string draw_first_frame(Machine& m, GameState& g, HeadlessHost& host, int l
         if (!r.found) return which() + ", which comes before, has no way";
         if (!player.play(r)) return which() + ": its route does not replay";
       }
-      m = copy_machine(player.machine(), host);
+      copy_machine(m, player.machine(), host);
       g = player.state();
     } else {
       init_machine(m, host, kNoon);

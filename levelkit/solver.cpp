@@ -117,7 +117,7 @@ constexpr std::uint32_t kUnknown = 0, kDead = 1, kPellet = 2, kAlive = 4;
 class Search {
  public:
   Search(const Machine& start, const GameState& g, Pace pace) : start_g_(g), pace_(pace) {
-    m_ = copy_machine(start, host_);
+    copy_machine(m_, start, host_);
     host_.clock = start.host ? start.host->now() : 0;
     start_time_ = host_.clock;
     g_ = g;
@@ -170,7 +170,8 @@ class Search {
 void Search::find_clock_cells() {
   SearchHost h;
   h.clock = host_.clock;
-  Machine scratch = copy_machine(m_, h);
+  Machine scratch;
+  copy_machine(scratch, m_, h);
   std::fill(scratch.play_screen.pixels.begin(), scratch.play_screen.pixels.end(), kPlainColour);
   show_level_clock(scratch, g_);
   clock_cells_.assign(scratch.play_screen.pixels.size(), 0);
@@ -182,7 +183,8 @@ void Search::find_clock_cells() {
 // running the game's band update on a blank screen.
 void Search::plan_band() {
   SearchHost h;
-  Machine scratch = copy_machine(m_, h);
+  Machine scratch;
+  copy_machine(scratch, m_, h);
   GameState bg = g_;
   std::map<std::tuple<std::uint32_t, std::uint32_t, int>, std::size_t> seen;
   int strip = 0;
@@ -430,7 +432,8 @@ bool CampaignPlayer::play(const Route& route) {
 
 bool CampaignPlayer::dies_at_once() const {
   HeadlessHost scratch_host;
-  Machine scratch = copy_machine(m_, scratch_host);
+  Machine scratch;
+  copy_machine(scratch, m_, scratch_host);
   GameState g = g_;
   return play_frame(scratch, g) == Outcome::worm_died;
 }

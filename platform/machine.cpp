@@ -44,25 +44,26 @@ void init_machine(Machine& m, Host& host, double time_of_day_at_start) {
   reset_random(m);
 }
 
-Machine copy_machine(const Machine& m, Host& host) {
-  Machine copy = m;
+void copy_machine(Machine& copy, const Machine& m, Host& host) {
+  if (&copy == &m) return;
+  close_files(copy);
+  copy = m;
   copy.host = &host;
   copy.file = nullptr;
   copy.file_mode = FileMode::closed;
   copy.file_name.clear();
-  if (m.file_mode != FileMode::reading || !m.file || m.file_name.empty()) return copy;
+  if (m.file_mode != FileMode::reading || !m.file || m.file_name.empty()) return;
   const long at = std::ftell(m.file);
-  if (at < 0) return copy;
+  if (at < 0) return;
   std::FILE* again = std::fopen(m.file_name.c_str(), "rb");
-  if (!again) return copy;
+  if (!again) return;
   if (std::fseek(again, at, SEEK_SET) != 0) {
     std::fclose(again);
-    return copy;
+    return;
   }
   copy.file = again;
   copy.file_mode = FileMode::reading;
   copy.file_name = m.file_name;
-  return copy;
 }
 
 Screen& current_screen(Machine& m) {

@@ -135,8 +135,9 @@ inline constexpr const char* kPermissionDenied = "Permission denied";
 // random sequence and clock as at power-on.
 void init_machine(Machine& m, Host& host, double time_of_day_at_start);
 
-// A copy of a running machine that runs on its own beside the original,
-// on `host`: the same screens, cursor, music settings, speaker queue, keys,
+// Makes `copy` a copy of the running machine `m` that runs on its own
+// beside it, on `host` (what `copy` held before goes, its own open file
+// closed, and its screens' storage is used again): the same screens, cursor, music settings, speaker queue, keys,
 // clock and random sequence, but no shared open file. A file open for
 // reading by name is opened again for the copy at the same place, so that
 // the two read on independently; a file open for writing, or one opened
@@ -146,7 +147,7 @@ void init_machine(Machine& m, Host& host, double time_of_day_at_start);
 // its host's seconds: the copy's host should stand at the original's time
 // (the headless host jumps to whatever time a wait asks for). Save states,
 // resuming and the solver's search all start from such copies.
-Machine copy_machine(const Machine& m, Host& host);
+void copy_machine(Machine& copy, const Machine& m, Host& host);
 
 // The screen that drawing and printing go to (the shown one).
 Screen& current_screen(Machine& m);

@@ -42,7 +42,8 @@ TEST(MachineCopy, PlaysOnItsOwnAndAsTheOriginalWould) {
   const std::uint64_t random_state = original.m.random_state;
 
   HeadlessHost copy_host;
-  Machine copy = copy_machine(original.m, copy_host);
+  Machine copy;
+  copy_machine(copy, original.m, copy_host);
   GameState copy_g = original.g;
   EXPECT_EQ(copy.host, &copy_host);
   // The machine's times are its host's seconds: the copy's host is brought
@@ -81,9 +82,14 @@ TEST(MachineCopy, ReadsTheOpenFileOnItsOwnFromWhereTheOriginalStands) {
     // Made elsewhere: the copy finds the file all the same.
     ScratchDir elsewhere{ScratchDir::entered};
     HeadlessHost host;
-    Machine copy = copy_machine(original.m, host);
+    Machine copy;
+    copy_machine(copy, original.m, host);
     ASSERT_EQ(copy.file_mode, FileMode::reading);
     EXPECT_NE(copy.file, original.m.file);
+    EXPECT_EQ(read_item(copy), "2");
+    // Copied again over itself, with its own file open: it stands where
+    // the original stands once more.
+    copy_machine(copy, original.m, host);
     EXPECT_EQ(read_item(copy), "2");
     EXPECT_EQ(read_item(copy), "7");
     EXPECT_EQ(read_item(copy), "*");
@@ -122,7 +128,8 @@ TEST(MachineCopy, HasItsFileClosedWhereItWouldShareIt) {
     TestMachine original;
     c.open(original.m, level);
     HeadlessHost host;
-    Machine copy = copy_machine(original.m, host);
+    Machine copy;
+    copy_machine(copy, original.m, host);
     EXPECT_EQ(copy.file_mode, FileMode::closed);
     EXPECT_EQ(copy.file, nullptr);
     EXPECT_THROW(read_item(copy), PlatformFailure);

@@ -15,7 +15,7 @@ using namespace wumple;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The machine at its power-on state on the play screen, copied afresh
-  // for every input.
+  // for every input into one machine (its screens' storage kept).
   static HeadlessHost host;
   static const Machine pristine = [] {
     Machine fresh;
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     select_screen(fresh, ScreenMode::play);
     return fresh;
   }();
-  Machine m = copy_machine(pristine, host);
+  static Machine m;
+  copy_machine(m, pristine, host);
   GameState g;
   start_board_walk(g);
   open_bytes_for_reading(m, std::string_view(reinterpret_cast<const char*>(data), size));
