@@ -136,17 +136,18 @@ inline constexpr const char* kPermissionDenied = "Permission denied";
 void init_machine(Machine& m, Host& host, double time_of_day_at_start);
 
 // Makes `copy` a copy of the running machine `m` that runs on its own
-// beside it, on `host` (what `copy` held before goes, its own open file
-// closed, and its screens' storage is used again): the same screens, cursor, music settings, speaker queue, keys,
-// clock and random sequence, but no shared open file. A file open for
-// reading by name is opened again for the copy at the same place, so that
-// the two read on independently; a file open for writing, or one opened
-// without a name, is closed in the copy (two writers of one file would spoil
-// it), where reading and writing then fail as with no file open, as they
-// also do when the file can no longer be opened. The machine's times are
-// its host's seconds: the copy's host should stand at the original's time
-// (the headless host jumps to whatever time a wait asks for). Save states,
-// resuming and the solver's search all start from such copies.
+// beside it, on `host`: the same screens, cursor, music settings, speaker
+// queue, keys, clock and random sequence, but no shared open file. What
+// `copy` held before goes (its own open file closed; its screens' storage
+// is used again). A file open for reading by name is opened again for the
+// copy at the same place, so that the two read on independently; a file
+// open for writing, or one opened without a name, is closed in the copy
+// (two writers of one file would spoil it), where reading and writing then
+// fail as with no file open, as they also do when the file can no longer
+// be opened. The machine's times are its host's seconds: the copy's host
+// should stand at the original's time (the headless host jumps to whatever
+// time a wait asks for). Save states, resuming and the solver's search all
+// start from such copies.
 void copy_machine(Machine& copy, const Machine& m, Host& host);
 
 // The screen that drawing and printing go to (the shown one).
