@@ -1,7 +1,8 @@
-// The refresh grid's present scheduling.
+// The refresh grid's present scheduling, and the present log.
 #include "host/common/present_schedule.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -56,6 +57,33 @@ long long PresentSchedule::present_at_once(double now) {
   pending_ = false;
   presented_tick_ = tick_;
   return tick_;
+}
+
+PresentLog::~PresentLog() {
+  if (file_) std::fclose(file_);
+}
+
+bool PresentLog::open(const char* path, double now) {
+  file_ = std::fopen(path, "w");
+  if (!file_) return false;
+  std::setvbuf(file_, nullptr, _IOLBF, 0);
+  // Where the host clock starts on the system's monotonic clock, so that a
+  // measurement can place its own moments among the presents.
+  const double monotonic = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::fprintf(file_, "# wumple presents: <host s> <tick> <screen> <version> <rows>\n");
+  std::fprintf(file_, "# clock 0 at monotonic %.6f\n", monotonic - now);
+  return true;
+}
+
+void PresentLog::refresh_rate(double hz) {
+  if (file_ && hz != logged_hz_) std::fprintf(file_, "# refresh %g Hz\n", hz);
+  logged_hz_ = hz;
+}
+
+void PresentLog::present(double at, long long tick, const char* screen, std::uint64_t version, int rows) {
+  if (file_) {
+    std::fprintf(file_, "%.6f %lld %s %llu %d\n", at, tick, screen, static_cast<unsigned long long>(version), rows);
+  }
 }
 
 }  // namespace wumple

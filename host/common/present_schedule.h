@@ -10,6 +10,8 @@
 // presents, this says when.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 
 namespace wumple {
@@ -60,6 +62,31 @@ class PresentSchedule {
   long long tick_ = 0;             // the pending present's tick
   long long presented_tick_ = -1;  // the last tick presented on this grid
   double late_allowance_ = 0;
+};
+
+// The present log (WUMPLE_PRESENT_LOG=FILE), for measuring the presents:
+// a header, where the host clock starts on the system's monotonic clock,
+// each refresh rate as it is taken, then one line per present:
+// <host s> <tick> <screen> <version> <rows>.
+class PresentLog {
+ public:
+  PresentLog() = default;
+  PresentLog(const PresentLog&) = delete;
+  PresentLog& operator=(const PresentLog&) = delete;
+  ~PresentLog();
+
+  // Starts a log in `path` at host time `now`; false (and no log) when
+  // it cannot be written.
+  bool open(const char* path, double now);
+  // The refresh rate presents are timed to, logged when it changes.
+  void refresh_rate(double hz);
+  // A present at host time `at` of refresh tick `tick`: the screen shown
+  // ("text" or "play"), the machine's screen version, the window rows sent.
+  void present(double at, long long tick, const char* screen, std::uint64_t version, int rows);
+
+ private:
+  std::FILE* file_ = nullptr;
+  double logged_hz_ = 0;
 };
 
 }  // namespace wumple

@@ -32,6 +32,16 @@ PictureRect picture_in_window(int width, int height) {
   return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
+WindowSize default_window_size(int usable_w, int usable_h) {
+  constexpr int kDefaultHeight = 720;
+  int height = kDefaultHeight;
+  if (usable_w > 0 && usable_h > 0) {
+    height = std::min({height, usable_h * 9 / 10, usable_w * 9 / 10 * 3 / 4});
+    height = std::max(height, 200);
+  }
+  return {height * 4 / 3, height};
+}
+
 bool PictureScaler::prepared_for(const Screen& screen) const {
   return screen.mode == mode_ && screen.palette == palette_ && screen.width == source_w_ &&
          screen.height == source_h_;

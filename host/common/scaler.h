@@ -36,6 +36,15 @@ struct PictureRect {
 };
 PictureRect picture_in_window(int width, int height);
 
+// The window's size on a desktop with `usable_w` x `usable_h` pixels free
+// for it (0: not known): 960x720 where there is room, else smaller with
+// room for the window's frame, never under 200 rows; always 4:3.
+struct WindowSize {
+  int w, h;
+  bool operator==(const WindowSize&) const = default;
+};
+WindowSize default_window_size(int usable_w, int usable_h);
+
 // How a display packs red, green and blue (0..255) into a 32-bit pixel:
 // each loses its low `loss` bits and moves up by `shift`, and `fixed` bits
 // (an opaque alpha) are set in every pixel. A display whose pixels are not
@@ -44,7 +53,7 @@ struct PixelPacking {
   int red_shift = 16, green_shift = 8, blue_shift = 0;
   int red_loss = 0, green_loss = 0, blue_loss = 0;
   std::uint32_t fixed = 0;
-  std::function<std::uint32_t(int r, int g, int b)> map;
+  std::function<std::uint32_t(int r, int g, int b)> map = nullptr;
 
   std::uint32_t pack(int r, int g, int b) const {
     if (map) return map(r, g, b);

@@ -1,11 +1,10 @@
 // The windowed host: the SDL glue around the pieces every host shares. The
-// window's own surface takes the picture (host/common/scaler.h) and goes
-// to the display on the display's refresh grid
-// (host/common/present_schedule.h); SDL key events become host keys for the
-// shared key map and typematic repeat; the speaker's timeline plays through
-// a small audio buffer, in step with the host clock. WUMPLE_PRESENT_LOG=FILE
-// logs every present; WUMPLE_REFRESH_HZ=N takes N for the display's refresh
-// rate.
+// window's own surface takes the picture (host/common/scaler.h) and goes to
+// the display on its refresh grid (host/common/present_schedule.h); key
+// events become shared host keys (host/sdl/sdl_keys.h) for the key map and
+// the typematic repeat; the speaker plays through the audio device
+// (host/sdl/sdl_audio.h). WUMPLE_PRESENT_LOG=FILE logs every present;
+// WUMPLE_REFRESH_HZ=N takes N for the display's refresh rate.
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
@@ -20,18 +19,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/common/key_map.h"
 #include "host/common/key_repeat.h"
 #include "host/common/present_schedule.h"
 #include "host/common/scaler.h"
-#include "host/common/synth.h"
+#include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_keys.h"
 #include "platform/machine.h"
 
 // The desktop bus connection that SDL opens with its video is never freed;
@@ -41,17 +39,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace wumple {
 
 namespace {
-
-// The window's size when the desktop has room for it.
-constexpr int kDefaultWidth = 960;
-constexpr int kDefaultHeight = 720;
-
-// The audio stream plays the speaker's timeline this far behind the clock,
-// so a note told "now" is still ahead of what has been rendered; and the
-// timeline is put back in step when it has drifted further than this.
-constexpr double kAudioLead = 0.02;
-constexpr double kAudioTolerance = 0.04;
-constexpr int kAudioBufferSamples = 512;
 
 // Longest single sleep, so that a signal is noticed soon.
 constexpr int kLongestSleepMs = 100;
@@ -66,78 +53,6 @@ constexpr double kLongestWakeUp = 300e-6;
 volatile std::sig_atomic_t quit_signal = 0;
 
 void on_quit_signal(int) { quit_signal = 1; }
-
-// The SDL keys that are not printable characters, as the key map names them.
-struct SdlKey {
-  SDL_Keycode sym;
-  NamedKey key;
-};
-constexpr SdlKey kSdlKeys[] = {
-    {SDLK_ESCAPE, NamedKey::escape},
-    {SDLK_RETURN, NamedKey::enter},
-    {SDLK_BACKSPACE, NamedKey::backspace},
-    {SDLK_TAB, NamedKey::tab},
-    {SDLK_LSHIFT, NamedKey::shift},
-    {SDLK_RSHIFT, NamedKey::shift},
-    {SDLK_UP, NamedKey::up},
-    {SDLK_DOWN, NamedKey::down},
-    {SDLK_LEFT, NamedKey::left},
-    {SDLK_RIGHT, NamedKey::right},
-    {SDLK_HOME, NamedKey::home},
-    {SDLK_END, NamedKey::end},
-    {SDLK_PAGEUP, NamedKey::page_up},
-    {SDLK_PAGEDOWN, NamedKey::page_down},
-    {SDLK_INSERT, NamedKey::insert},
-    {SDLK_DELETE, NamedKey::delete_key},
-    {SDLK_F1, NamedKey::f1},
-    {SDLK_F2, NamedKey::f2},
-    {SDLK_F3, NamedKey::f3},
-    {SDLK_F4, NamedKey::f4},
-    {SDLK_F5, NamedKey::f5},
-    {SDLK_F6, NamedKey::f6},
-    {SDLK_F7, NamedKey::f7},
-    {SDLK_F8, NamedKey::f8},
-    {SDLK_F9, NamedKey::f9},
-    {SDLK_F10, NamedKey::f10},
-    {SDLK_F11, NamedKey::f11},
-    {SDLK_F12, NamedKey::f12},
-    {SDLK_KP_0, NamedKey::keypad_0},
-    {SDLK_KP_1, NamedKey::keypad_1},
-    {SDLK_KP_2, NamedKey::keypad_2},
-    {SDLK_KP_3, NamedKey::keypad_3},
-    {SDLK_KP_4, NamedKey::keypad_4},
-    {SDLK_KP_5, NamedKey::keypad_5},
-    {SDLK_KP_6, NamedKey::keypad_6},
-    {SDLK_KP_7, NamedKey::keypad_7},
-    {SDLK_KP_8, NamedKey::keypad_8},
-    {SDLK_KP_9, NamedKey::keypad_9},
-    {SDLK_KP_PERIOD, NamedKey::keypad_period},
-    {SDLK_KP_ENTER, NamedKey::keypad_enter},
-    {SDLK_KP_DIVIDE, NamedKey::keypad_divide},
-    {SDLK_KP_MULTIPLY, NamedKey::keypad_multiply},
-    {SDLK_KP_MINUS, NamedKey::keypad_minus},
-    {SDLK_KP_PLUS, NamedKey::keypad_plus},
-};
-
-KeyModifiers key_modifiers(Uint16 mod) {
-  return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CAPS) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0,
-          (mod & KMOD_NUM) != 0};
-}
-
-// An SDL key with its modifiers as the key map sees it: a named key, or the
-// character of a printable key (SDL gives a letter key its lower case).
-HostKey host_key(SDL_Keycode sym, Uint16 mod) {
-  HostKey key;
-  key.mods = key_modifiers(mod);
-  for (const SdlKey& k : kSdlKeys) {
-    if (k.sym == sym) {
-      key.named = k.key;
-      return key;
-    }
-  }
-  if (sym >= 32 && sym <= 126) key.character = static_cast<char>(sym);
-  return key;
-}
 
 // How the window surface packs red, green and blue: with shifts for 32-bit
 // channels, else as SDL maps a colour.
@@ -159,10 +74,9 @@ PixelPacking packing_of(const SDL_PixelFormat* f) {
 
 struct SdlHost::Impl {
   SDL_Window* window = nullptr;
-  SDL_AudioDeviceID audio = 0;
   Uint64 counter_start = 0;
   double counter_frequency = 1;
-  SpeakerSynth synth;
+  std::optional<SdlSpeaker> speaker;
 
   void (*previous_sigint)(int) = SIG_DFL;
   void (*previous_sigterm)(int) = SIG_DFL;
@@ -185,8 +99,7 @@ struct SdlHost::Impl {
   // WUMPLE_REFRESH_HZ; and WUMPLE_PRESENT_LOG, one line per present.
   PresentSchedule schedule;
   double forced_refresh_hz = 0;
-  double logged_refresh_hz = 0;
-  std::FILE* present_log = nullptr;
+  PresentLog present_log;
 
   // How late a sleep wakes up, as seen lately (a running estimate of the
   // median): a short sleep aims that much early and waits out the rest
@@ -219,31 +132,6 @@ struct SdlHost::Impl {
                                 kLongestWakeUp);
     }
     while (clock() < until) std::this_thread::yield();
-  }
-
-  static void audio_callback(void* userdata, Uint8* stream, int len) {
-    auto* impl = static_cast<Impl*>(userdata);
-    impl->synth.follow(impl->clock() - kAudioLead, kAudioTolerance);
-    impl->synth.render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 2);
-  }
-
-  void open_audio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      SDL_AudioSpec want{};
-      SDL_AudioSpec have{};
-      want.freq = SpeakerSynth::kRate;
-      want.format = AUDIO_S16SYS;
-      want.channels = 1;
-      want.samples = kAudioBufferSamples;
-      want.callback = &Impl::audio_callback;
-      want.userdata = this;
-      audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    }
-    if (audio == 0) {
-      std::fprintf(stderr, "wumple: no audio device (%s); the game runs silent\n", SDL_GetError());
-      return;
-    }
-    SDL_PauseAudioDevice(audio, 0);
   }
 
   // Lays the picture out in the current window surface, black around it.
@@ -293,10 +181,7 @@ struct SdlHost::Impl {
       SDL_UpdateWindowSurfaceRects(window, spans.data(), static_cast<int>(spans.size()));
     }
     need_present = false;
-    if (present_log) {
-      std::fprintf(present_log, "%.6f %lld %s %llu %d\n", at, tick, m.shown == ScreenMode::text ? "text" : "play",
-                   static_cast<unsigned long long>(m.screen_version), rows_shown);
-    }
+    present_log.present(at, tick, m.shown == ScreenMode::text ? "text" : "play", m.screen_version, rows_shown);
   }
 
   // The refresh rate of the window's display, or the one asked for.
@@ -308,8 +193,7 @@ struct SdlHost::Impl {
       if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) display_hz = mode.refresh_rate;
     }
     const double hz = refresh_rate(forced_refresh_hz, display_hz);
-    if (present_log && hz != logged_refresh_hz) std::fprintf(present_log, "# refresh %g Hz\n", hz);
-    logged_refresh_hz = hz;
+    present_log.refresh_rate(hz);
     schedule.set_refresh_rate(hz);
   }
 
@@ -440,56 +324,27 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
 
-  int width = kDefaultWidth;
-  int height = kDefaultHeight;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    // Leave room for the window's frame on a small desktop.
-    height = std::min({height, usable.h * 9 / 10, usable.w * 9 / 10 * 3 / 4});
-    height = std::max(height, 200);
-    width = height * 4 / 3;
-  }
-  impl_->window = SDL_CreateWindow("Wumple", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  const WindowSize size = default_window_size(usable.w, usable.h);
+  impl_->window = SDL_CreateWindow("Wumple", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                                    SDL_WINDOW_RESIZABLE);
   if (!impl_->window) fail(SDL_GetError());
   SDL_SetWindowMinimumSize(impl_->window, 160, 120);
   // Keys come from key events alone, one press one key.
   SDL_StopTextInput();
 
-  if (const char* log = std::getenv("WUMPLE_PRESENT_LOG"); log && *log) {
-    impl_->present_log = std::fopen(log, "w");
-    if (!impl_->present_log) {
-      std::fprintf(stderr, "wumple: cannot write the present log %s\n", log);
-    } else {
-      std::setvbuf(impl_->present_log, nullptr, _IOLBF, 0);
-      // Where the host clock starts on the system's monotonic clock, so
-      // that a measurement can place its own moments among the presents.
-      const double start = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-      std::fprintf(impl_->present_log, "# wumple presents: <host s> <tick> <screen> <version> <rows>\n");
-      std::fprintf(impl_->present_log, "# clock 0 at monotonic %.6f\n", start - impl_->clock());
-    }
+  if (const char* log = std::getenv("WUMPLE_PRESENT_LOG"); log && *log && !impl_->present_log.open(log, impl_->clock())) {
+    std::fprintf(stderr, "wumple: cannot write the present log %s\n", log);
   }
   impl_->forced_refresh_hz = refresh_override(std::getenv("WUMPLE_REFRESH_HZ"));
   impl_->read_refresh();
 
-  impl_->open_audio();
+  impl_->speaker.emplace([impl = impl_.get()] { return impl->clock(); });
 }
 
 SdlHost::~SdlHost() {
-  if (impl_->present_log) std::fclose(impl_->present_log);
-  if (impl_->audio) {
-    // The speaker stops through its short ramp out, and a buffer of
-    // silence after it is played, before the device closes: the program
-    // ends without a click. A tenth of a second at most.
-    Impl& impl = *impl_;
-    impl.synth.silence(0);
-    const double give_up = impl.clock() + 0.1;
-    while (!impl.synth.quiet() && impl.clock() < give_up) SDL_Delay(1);
-    const double silent_from = impl.synth.position();
-    const double buffer = static_cast<double>(kAudioBufferSamples) / SpeakerSynth::kRate;
-    while (impl.synth.position() < silent_from + buffer && impl.clock() < give_up) SDL_Delay(1);
-    SDL_CloseAudioDevice(impl.audio);
-  }
+  impl_->speaker.reset();
   SDL_DestroyWindow(impl_->window);
   SDL_Quit();
   impl_->restore_signals();
@@ -497,7 +352,7 @@ SdlHost::~SdlHost() {
 
 double SdlHost::now() { return impl_->clock(); }
 
-bool SdlHost::has_audio() const { return impl_->audio != 0; }
+bool SdlHost::has_audio() const { return impl_->speaker && impl_->speaker->playing(); }
 
 void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
   const std::uint64_t presses = m.presses;
@@ -525,11 +380,11 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
 }
 
 void SdlHost::speaker(const SpeakerEntry& entry) {
-  if (impl_->audio) impl_->synth.add(entry);
+  if (impl_->speaker) impl_->speaker->add(entry);
 }
 
 void SdlHost::speaker_silence(double at) {
-  if (impl_->audio) impl_->synth.silence(at);
+  if (impl_->speaker) impl_->speaker->silence(at);
 }
 
 void SdlHost::idle(Machine& m) { impl_->service(m); }
