@@ -392,6 +392,22 @@ TEST(Scaler, WholeMultiplesGiveSolidBlocksOfEachPixel) {
     }
   }
   EXPECT_EQ(picture.take_drawn_rows(), (std::vector<RowSpan>{{0, 9}}));
+
+  // The same pixels in another palette, then another screen in the same
+  // window: each is scaled afresh and drawn whole.
+  constexpr Rgb kOtherColours[] = {{9, 9, 9}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  Screen repainted = screen;
+  repainted.palette = kOtherColours;
+  picture.draw(repainted, window.bytes.data(), window.pitch, 4);
+  EXPECT_EQ(window.at(0, 0), 0x010203u);
+  EXPECT_EQ(window.at(11, 8), 0x010203u);
+  EXPECT_EQ(window.at(4, 0), 0x040506u);
+  EXPECT_EQ(picture.take_drawn_rows(), (std::vector<RowSpan>{{0, 9}}));
+  const Screen other = small_screen(2, 1, {3, 2});
+  picture.draw(other, window.bytes.data(), window.pitch, 4);
+  EXPECT_EQ(window.at(0, 0), 0x0000ffu);
+  EXPECT_EQ(window.at(11, 8), 0x00ff00u);
+  EXPECT_EQ(picture.take_drawn_rows(), (std::vector<RowSpan>{{0, 9}}));
 }
 
 TEST(Scaler, BlendsWhereAPicturePixelStraddlesTwoAndRedrawsOnlyWhatChanged) {
