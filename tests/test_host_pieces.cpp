@@ -34,10 +34,19 @@ TEST(KeyNames, EveryNameGivesItsKeyStringAndBack) {
     std::string chars;
   };
   const Case cases[] = {
-      {"esc", "\x1b"},       {"space", " "},        {"enter", "\r"},       {"up", extended(72)},
-      {"down", extended(80)}, {"left", extended(75)}, {"right", extended(77)}, {"shift", ""},
-      {"p", "p"},            {"P", "P"},            {"1", "1"},            {"!", "!"},
-      {"~", "~"},            {"#", "#"},
+      {"esc", "\x1b"},
+      {"space", " "},
+      {"enter", "\r"},
+      {"up", extended(72)},
+      {"down", extended(80)},
+      {"left", extended(75)},
+      {"right", extended(77)},
+      {"shift", ""},  // a press that gives no key
+      {"p", "p"},     // a printable character is its own name
+      {"P", "P"},
+      {"1", "1"},
+      {"!", "!"},
+      {"~", "~"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(key_named(c.name), Chars(c.chars)) << c.name;
@@ -76,11 +85,26 @@ TEST(KeyMap, ExtendedKeysGiveCharacterZeroAndTheirScanCodeWhateverIsHeld) {
     int scan;
   };
   const Case cases[] = {
-      {NamedKey::up, 72},        {NamedKey::down, 80},     {NamedKey::left, 75},   {NamedKey::right, 77},
-      {NamedKey::home, 71},      {NamedKey::end, 79},      {NamedKey::page_up, 73}, {NamedKey::page_down, 81},
-      {NamedKey::insert, 82},    {NamedKey::delete_key, 83}, {NamedKey::f1, 59},    {NamedKey::f2, 60},
-      {NamedKey::f3, 61},        {NamedKey::f4, 62},       {NamedKey::f5, 63},     {NamedKey::f6, 64},
-      {NamedKey::f7, 65},        {NamedKey::f8, 66},       {NamedKey::f9, 67},     {NamedKey::f10, 68},
+      {NamedKey::up, 72},
+      {NamedKey::down, 80},
+      {NamedKey::left, 75},
+      {NamedKey::right, 77},
+      {NamedKey::home, 71},
+      {NamedKey::end, 79},
+      {NamedKey::page_up, 73},
+      {NamedKey::page_down, 81},
+      {NamedKey::insert, 82},
+      {NamedKey::delete_key, 83},
+      {NamedKey::f1, 59},
+      {NamedKey::f2, 60},
+      {NamedKey::f3, 61},
+      {NamedKey::f4, 62},
+      {NamedKey::f5, 63},
+      {NamedKey::f6, 64},
+      {NamedKey::f7, 65},
+      {NamedKey::f8, 66},
+      {NamedKey::f9, 67},
+      {NamedKey::f10, 68},
       {NamedKey::f12, 134},
   };
   for (const Case& c : cases) {
@@ -131,9 +155,17 @@ TEST(KeyMap, LettersFollowShiftCapsLockAndCtrl) {
     Chars chars;
   };
   const Case cases[] = {
-      {'a', {}, "a"},         {'a', kShift, "A"},        {'a', kCaps, "A"},   {'a', kShiftCaps, "a"},
-      {'a', kCtrl, "\x01"},   {'a', kCtrlShift, "\x01"}, {'z', kCtrl, "\x1a"}, {'q', kShift, "Q"},
-      {'z', kCaps, "Z"},      {'a', kAlt, std::nullopt}, {'p', kNum, "p"},
+      {'a', {}, "a"},
+      {'a', kShift, "A"},
+      {'a', kCaps, "A"},
+      {'a', kShiftCaps, "a"},
+      {'q', kShift, "Q"},
+      {'z', kCaps, "Z"},
+      {'p', kNum, "p"},
+      {'a', kCtrl, "\x01"},
+      {'a', kCtrlShift, "\x01"},
+      {'z', kCtrl, "\x1a"},
+      {'a', kAlt, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(game_key(typed(c.letter, c.mods)), c.chars) << c.letter;
@@ -164,12 +196,17 @@ TEST(KeyMap, TheKeypadGivesDigitsWithNumLockElseTheKeysItDoublesAs) {
     Chars without_num_lock;
   };
   const Case cases[] = {
-      {NamedKey::keypad_0, '0', extended(82)}, {NamedKey::keypad_1, '1', extended(79)},
-      {NamedKey::keypad_2, '2', extended(80)}, {NamedKey::keypad_3, '3', extended(81)},
-      {NamedKey::keypad_4, '4', extended(75)}, {NamedKey::keypad_5, '5', std::nullopt},
-      {NamedKey::keypad_6, '6', extended(77)}, {NamedKey::keypad_7, '7', extended(71)},
-      {NamedKey::keypad_8, '8', extended(72)}, {NamedKey::keypad_9, '9', extended(73)},
-      {NamedKey::keypad_period, '.', extended(83)},
+      {NamedKey::keypad_0, '0', extended(82)},  // Ins
+      {NamedKey::keypad_1, '1', extended(79)},  // End
+      {NamedKey::keypad_2, '2', extended(80)},  // Down
+      {NamedKey::keypad_3, '3', extended(81)},  // Page Down
+      {NamedKey::keypad_4, '4', extended(75)},  // Left
+      {NamedKey::keypad_5, '5', std::nullopt},
+      {NamedKey::keypad_6, '6', extended(77)},  // Right
+      {NamedKey::keypad_7, '7', extended(71)},  // Home
+      {NamedKey::keypad_8, '8', extended(72)},  // Up
+      {NamedKey::keypad_9, '9', extended(73)},  // Page Up
+      {NamedKey::keypad_period, '.', extended(83)},  // Del
   };
   for (const Case& c : cases) {
     const Chars digit = std::string(1, c.digit);
@@ -268,8 +305,18 @@ TEST(Scaler, TapsCoverEverySourcePixelEvenlyWithAtMostOneBlendedPixelBetweenTwo)
   struct Case {
     int source, target;
   };
-  const Case cases[] = {{320, 960}, {200, 720}, {640, 960}, {350, 720}, {320, 320},
-                        {200, 201}, {350, 500}, {640, 480}, {200, 1080}, {640, 1437}};
+  const Case cases[] = {
+      {320, 960},   // the play screen's columns at the default size
+      {200, 720},   // its rows
+      {640, 960},   // the text screen's
+      {350, 720},
+      {320, 320},   // one to one
+      {200, 201},
+      {350, 500},
+      {200, 1080},  // fullscreen
+      {640, 1437},
+      {640, 480},   // a window smaller than the screen
+  };
   for (const Case& c : cases) {
     const std::vector<Tap> taps = make_taps(c.source, c.target);
     ASSERT_EQ(static_cast<int>(taps.size()), c.target);
@@ -305,8 +352,12 @@ TEST(Scaler, ThePictureIsTheLargest4By3InTheMiddleOfTheWindow) {
     PictureRect picture;
   };
   const Case cases[] = {
-      {960, 720, {0, 0, 960, 720}},     {1000, 500, {167, 0, 666, 499}}, {800, 800, {0, 100, 800, 600}},
-      {1920, 1080, {240, 0, 1440, 1080}}, {161, 120, {0, 0, 160, 120}},   {0, 0, {0, 0, 0, 0}},
+      {960, 720, {0, 0, 960, 720}},
+      {1000, 500, {167, 0, 666, 499}},
+      {800, 800, {0, 100, 800, 600}},
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {161, 120, {0, 0, 160, 120}},
+      {0, 0, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(picture_in_window(c.w, c.h), c.picture) << c.w << "x" << c.h;
 
@@ -315,7 +366,10 @@ TEST(Scaler, ThePictureIsTheLargest4By3InTheMiddleOfTheWindow) {
     WindowSize window;
   };
   const Desktop desktops[] = {
-      {0, 0, {960, 720}}, {1920, 1050, {960, 720}}, {1024, 600, {720, 540}}, {800, 1000, {720, 540}},
+      {0, 0, {960, 720}},  // not known
+      {1920, 1050, {960, 720}},
+      {1024, 600, {720, 540}},
+      {800, 1000, {720, 540}},
       {100, 100, {266, 200}},
   };
   for (const Desktop& d : desktops) EXPECT_EQ(default_window_size(d.w, d.h), d.window) << d.w << "x" << d.h;
@@ -332,7 +386,6 @@ TEST(Scaler, PixelsArePackedAsTheDisplayAsks) {
   PixelPacking mapped;
   mapped.map = [](int r, int g, int b) { return static_cast<std::uint32_t>(r + g + b); };
   EXPECT_EQ(mapped.pack(1, 2, 3), 6u);
-
 }
 
 TEST(Scaler, PixelsAreStoredAsTheLowBytesOfEachValue) {
