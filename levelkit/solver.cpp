@@ -9,13 +9,17 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
 #include "platform/host.h"
+#include "platform/key_names.h"
 #include "level/level.h"
+#include "levelkit/board_file.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "play/play.h"
@@ -58,18 +62,15 @@ bool grid_place(float x, float y, int& column, int& row) {
 float place_x(int column) { return static_cast<float>(kLeftmost + 10 * column); }
 float place_y(int row) { return static_cast<float>(kTopmost + 10 * row); }
 
-// What a route can do in a frame: no key, the four turn keys, the jump.
-struct KeyChoice {
-  const char* script_name;  // as a wumple-headless script names it
-  const char* chars;        // what the keyboard buffer holds
-};
-constexpr KeyChoice kKeyChoices[] = {
-    {"", ""},           // no key
-    {"p", "p"},         // east
-    {"o", "o"},         // west
-    {"q", "q"},         // north-east
-    {"a", "a"},         // south-west
-    {"space", " "},     // jump
+// What a route can do in a frame: no key, the four turn keys, the jump, as
+// the keyboard buffer holds them; a route names them as a script does.
+constexpr std::string_view kKeyChoices[] = {
+    "",         // no key
+    "p",        // east
+    "o",        // west
+    "q",        // north-east
+    "a",        // south-west
+    kKeySpace,  // jump
 };
 constexpr int kKeyChoiceCount = sizeof kKeyChoices / sizeof kKeyChoices[0];
 
@@ -116,10 +117,7 @@ constexpr std::uint32_t kUnknown = 0, kDead = 1, kPellet = 2, kAlive = 4;
 class Search {
  public:
   Search(const Machine& start, const GameState& g, Pace pace) : start_g_(g), pace_(pace) {
-    m_ = start;
-    m_.host = &host_;
-    m_.file = nullptr;  // the level file is closed once the board is built
-    m_.file_mode = FileMode::closed;
+    copy_machine(m_, start, host_);
     host_.clock = start.host ? start.host->now() : 0;
     start_time_ = host_.clock;
     g_ = g;
@@ -170,24 +168,23 @@ class Search {
 // The clock's text cells: every pixel that showing the clock paints over a
 // screen of one plain colour (each character cell is painted whole).
 void Search::find_clock_cells() {
-  Machine scratch = m_;
   SearchHost h;
   h.clock = host_.clock;
-  scratch.host = &h;
-  constexpr std::uint8_t kPlain = 3;
-  std::fill(scratch.play_screen.pixels.begin(), scratch.play_screen.pixels.end(), kPlain);
+  Machine scratch;
+  copy_machine(scratch, m_, h);
+  std::fill(scratch.play_screen.pixels.begin(), scratch.play_screen.pixels.end(), kPlainColour);
   show_level_clock(scratch, g_);
   clock_cells_.assign(scratch.play_screen.pixels.size(), 0);
-  for (std::size_t i = 0; i < clock_cells_.size(); ++i) clock_cells_[i] = scratch.play_screen.pixels[i] != kPlain;
+  for (std::size_t i = 0; i < clock_cells_.size(); ++i) clock_cells_[i] = scratch.play_screen.pixels[i] != kPlainColour;
 }
 
 // The band's timer and phase before every frame from the level's start,
 // until they repeat, with what each frame's band update paints: learnt by
 // running the game's band update on a blank screen.
 void Search::plan_band() {
-  Machine scratch = m_;
   SearchHost h;
-  scratch.host = &h;
+  Machine scratch;
+  copy_machine(scratch, m_, h);
   GameState bg = g_;
   std::map<std::tuple<std::uint32_t, std::uint32_t, int>, std::size_t> seen;
   int strip = 0;
@@ -260,7 +257,7 @@ std::uint32_t Search::frame(const WormState& s, int key, const BandMoment& band)
   g_.ground_colour = start_g_.ground_colour;
   g_.band_timer = band.timer;
   g_.band_phase = band.phase;
-  if (key != 0) push_key_press(m_, kKeyChoices[key].chars);
+  if (key != 0) push_key_press(m_, std::string(kKeyChoices[key]));
   const Outcome outcome = play_frame(m_, g_);
   ++frames_played_;
 
@@ -323,7 +320,7 @@ Route Search::run() {
           std::reverse(path.begin(), path.end());
           for (std::size_t n : path) {
             const WormState w = unpack(nodes[n].state);
-            route.keys.push_back(kKeyChoices[nodes[n].key].script_name);
+            route.keys.push_back(nodes[n].key == 0 ? "" : *key_name(kKeyChoices[nodes[n].key]));
             route.track.push_back({place_x(w.column), place_y(w.row), static_cast<float>(w.facing), static_cast<float>(w.ramp)});
             const float px = place_x(w.column) + 4, py = place_y(w.row) - 4;
             if (px < 0 || px >= 320 || py < 0 || py >= 200) route.off_screen_frames.push_back(static_cast<int>(route.track.size()));
@@ -426,8 +423,8 @@ bool CampaignPlayer::play(const Route& route) {
     const long long frame = host_.keyboard_calls() - before;
     if (frame > route.frames - 1) throw RouteOverrun{};
     const std::string& key = route.keys[static_cast<std::size_t>(frame - 1)];
-    for (const KeyChoice& k : kKeyChoices)
-      if (!key.empty() && key == k.script_name) push_key_press(m, k.chars);
+    if (key.empty()) return;
+    if (const std::optional<std::string> chars = key_named(key)) push_key_press(m, *chars);
   };
   const Outcome outcome = play_attempt(m_, g_, host_);
   return outcome == Outcome::pellet_reached && host_.keyboard_calls() - before == route.frames - 1;
@@ -435,10 +432,8 @@ bool CampaignPlayer::play(const Route& route) {
 
 bool CampaignPlayer::dies_at_once() const {
   HeadlessHost scratch_host;
-  Machine scratch = m_;
-  scratch.host = &scratch_host;
-  scratch.file = nullptr;
-  scratch.file_mode = FileMode::closed;
+  Machine scratch;
+  copy_machine(scratch, m_, scratch_host);
   GameState g = g_;
   return play_frame(scratch, g) == Outcome::worm_died;
 }

@@ -190,13 +190,6 @@ inline RunResult run_replayed(const std::string& recording_text) {
   return r;
 }
 
-inline std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The steps of a script file of the tests' folder, or of `text`.
 inline std::vector<ScriptStep> steps_of(const std::string& text) { return parse_script(text); }
 

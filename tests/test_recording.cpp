@@ -20,7 +20,7 @@
 namespace wumple {
 namespace {
 
-std::string demo_text() { return file_text(std::string(WUMPLE_SOURCE_DIR) + "/tests/campaign_demo.txt"); }
+std::string demo_text() { return file_bytes(std::string(WUMPLE_SOURCE_DIR) + "/tests/campaign_demo.txt"); }
 
 // The campaign demo up to the keys of level `level` (the whole of it for
 // 16): the keys that finish every level before it.
@@ -119,16 +119,15 @@ class RecordedRun : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RecordedRun, ReplaysExactlyOnTheHeadlessHost) {
   const Case& c = GetParam();
-  ScratchFolder folder;
-  for (const auto& e : std::filesystem::directory_iterator(WUMPLE_DATA_DIR))
-    std::filesystem::copy_file(e.path(), folder.path / e.path().filename());
+  ScratchDir folder(ScratchDir::entered);
+  folder.copy_data();
   for (const std::string& f : c.remove) std::filesystem::remove(folder.path / f);
   const std::string recording = (folder.path / "run.txt").string();
   ::setenv("COMSPEC", "/bin/true", 1);
 
   const RunResult played = run_recorded(steps_of(c.player), recording, c.feel);
-  const std::string random_level = ScratchFolder::file_bytes("ran.iso");
-  const std::string text = file_text(recording);
+  const std::string random_level = file_bytes("ran.iso");
+  const std::string text = file_bytes(recording);
   if (const char* keep = std::getenv("WUMPLE_KEEP_RECORDING")) std::ofstream(std::string(keep) + "/" + c.name + ".txt") << text;
   EXPECT_EQ(played.status, c.status) << played.failure;
   EXPECT_EQ(played.game.level_index, c.last_level);
@@ -156,27 +155,25 @@ TEST_P(RecordedRun, ReplaysExactlyOnTheHeadlessHost) {
   EXPECT_EQ(replayed.game.band_timer, played.game.band_timer);
   EXPECT_EQ(replayed.game.level_clock_start, played.game.level_clock_start);
   EXPECT_EQ(replayed.machine.random_state, played.machine.random_state);
-  EXPECT_TRUE(ScratchFolder::file_bytes("ran.iso") == random_level) << "the random level differs";
+  EXPECT_TRUE(file_bytes("ran.iso") == random_level) << "the random level differs";
 
   // And wumple-headless itself, on the file: the same sound log, the same
   // last screen, the same exit status, the same random level.
   std::filesystem::copy_file(first_random_level, "ran.iso", std::filesystem::copy_options::overwrite_existing);
   const std::string command = "cd '" + folder.path.string() + "' && '" WUMPLE_HEADLESS
                               "' --sound-log sound.log --final-shot last.pgm run.txt >headless.out 2>&1";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), played.status) << ScratchFolder::file_bytes("headless.out");
-  EXPECT_EQ(first_difference(ScratchFolder::file_bytes("sound.log"), sound_text(played.sound)), "");
+  const ShellRun headless = run_shell(command);
+  EXPECT_EQ(headless.status, played.status) << file_bytes("headless.out");
+  EXPECT_EQ(first_difference(file_bytes("sound.log"), sound_text(played.sound)), "");
   const Shot last = read_pgm((folder.path / "last.pgm").string());
   const Screen& shown = played.machine.shown == ScreenMode::text ? played.machine.text_screen : played.machine.play_screen;
   EXPECT_EQ(last.pixels, shown.pixels);
-  EXPECT_TRUE(ScratchFolder::file_bytes("ran.iso") == random_level) << "the random level differs";
+  EXPECT_TRUE(file_bytes("ran.iso") == random_level) << "the random level differs";
 }
 
 TEST(Recorder, WritesTheRecordingWithinASecondAndWholeAtEveryMoment) {
-  ScratchFolder folder;
-  for (const auto& e : std::filesystem::directory_iterator(WUMPLE_DATA_DIR))
-    std::filesystem::copy_file(e.path(), folder.path / e.path().filename());
+  ScratchDir folder(ScratchDir::entered);
+  folder.copy_data();
   const std::string path = (folder.path / "run.txt").string();
   // How long the recording's text was at each moment of the live clock.
   std::vector<std::pair<double, std::size_t>> grown;
@@ -186,7 +183,7 @@ TEST(Recorder, WritesTheRecordingWithinASecondAndWholeAtEveryMoment) {
     const double now = live.now();
     const std::size_t size = recorder.recording().text().size();
     if (grown.empty() || grown.back().second != size) grown.emplace_back(now, size);
-    const std::string on_disk = file_text(path);
+    const std::string on_disk = file_bytes(path);
     // What was written a second ago or more is on disk.
     for (const auto& [when, length] : grown) {
       if (on_disk.size() < length) {
@@ -207,12 +204,11 @@ TEST(Recorder, WritesTheRecordingWithinASecondAndWholeAtEveryMoment) {
 
 // A recording of a short run, as the recorder writes it.
 std::string short_recording() {
-  ScratchFolder folder;
-  for (const auto& e : std::filesystem::directory_iterator(WUMPLE_DATA_DIR))
-    std::filesystem::copy_file(e.path(), folder.path / e.path().filename());
+  ScratchDir folder(ScratchDir::entered);
+  folder.copy_data();
   const std::string path = (folder.path / "run.txt").string();
   run_recorded(steps_of(demo_before(1) + "polls 20\nwait 0.21\nquit\n"), path, {0.002, 13, 0.2, 0, 5});
-  return file_text(path);
+  return file_bytes(path);
 }
 
 TEST(Recording, IsReadWholeOrRefusedWithItsReason) {
@@ -276,10 +272,10 @@ TEST(Recording, IsReadWholeOrRefusedWithItsReason) {
   // wumple-headless refuses it as a bad script, and says why.
   ScratchDir dir;
   dir.copy_data();
-  const HeadlessRun refused = run_headless(dir, flipped);
+  const ShellRun refused = run_headless(dir, flipped);
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.output.find("script.txt: the recording is damaged"), std::string::npos) << refused.output;
-  const HeadlessRun played = run_headless(dir, whole, "--final-shot last.pgm");
+  const ShellRun played = run_headless(dir, whole, "--final-shot last.pgm");
   EXPECT_EQ(played.status, 0) << played.output;
 }
 
@@ -312,7 +308,7 @@ TEST(Recorder, PlacesEveryPressWhereTheGameSeesIt) {
       "wait 2.2\nkey g\n"
       "wait 0.1\nkey h\n"
       "wait 60\n";
-  ScratchFolder folder;
+  ScratchDir folder(ScratchDir::entered);
   for (unsigned seed = 1; seed <= 6; ++seed) {
     JitteryHost live(steps_of(player), {0.003, 5, 0.07, 0, seed});
     Recorder recorder(live, kNoon);

@@ -10,27 +10,11 @@
 #include <sstream>
 
 #include "platform/host.h"
+#include "platform/key_names.h"
 
 namespace wumple {
 
 namespace {
-
-// The named keys of a script and the characters the game reads for them.
-struct NamedKey {
-  const char* name;
-  const char* chars;
-  size_t length;
-};
-constexpr NamedKey kNamedKeys[] = {
-    {"esc", "\x1b", 1},
-    {"space", " ", 1},
-    {"enter", "\r", 1},
-    {"up", "\0H", 2},     // scan code 72
-    {"down", "\0P", 2},   // scan code 80
-    {"left", "\0K", 2},   // scan code 75
-    {"right", "\0M", 2},  // scan code 77
-    {"shift", "", 0},     // a press that only ends a wait for a key
-};
 
 // The words of a recording's first line: "recording FORMAT clock TIME".
 constexpr std::string_view kRecordingWord = "recording";
@@ -140,9 +124,7 @@ std::string format_seconds(double seconds) {
 }
 
 std::string key_step_name(std::string_view chars) {
-  for (const NamedKey& k : kNamedKeys)
-    if (chars == std::string_view(k.chars, k.length)) return k.name;
-  if (chars.size() == 1 && chars[0] > ' ' && chars[0] < 127) return std::string(chars);
+  if (const std::optional<std::string> name = key_name(chars)) return *name;
   if (chars.size() == 1) return "code " + std::to_string(static_cast<unsigned char>(chars[0]));
   if (chars.size() == 2 && chars[0] == '\0') return "scan " + std::to_string(static_cast<unsigned char>(chars[1]));
   throw ScriptError("no script name for a key of " + std::to_string(chars.size()) + " characters");
@@ -257,12 +239,9 @@ Script read_script(const std::string& text) {
     ScriptStep step{ScriptStep::quit, "", 0, line};
     if (verb == "key") {
       step.kind = ScriptStep::key;
-      bool found = false;
-      for (const NamedKey& k : kNamedKeys)
-        if (arg == k.name) step.text.assign(k.chars, k.length), found = true;
-      if (!found && arg.size() == 1 && arg[0] > ' ' && arg[0] < 127) step.text = arg, found = true;
-      if (!found) found = coded_key(arg, step.text);
-      if (!found) throw ScriptError(at_line(line) + "unknown key '" + arg + "'");
+      const std::optional<std::string> named = key_named(arg);
+      if (named) step.text = *named;
+      if (!named && !coded_key(arg, step.text)) throw ScriptError(at_line(line) + "unknown key '" + arg + "'");
     } else if (verb == "polls") {
       step.kind = ScriptStep::polls;
       step.amount = number(arg, line, true);
