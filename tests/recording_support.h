@@ -64,7 +64,7 @@ class JitteryHost : public Host, private ScriptHost {
     const std::uint64_t presses = m.presses;
     for (;;) {
       if (wake_on_key && m.presses != presses) return;
-      if (wake_ <= t) {
+      if (wake_ < kNever && wake_ <= t) {
         clock_ = std::max(clock_, wake_) + late();
         wake_ = kNever;
         runner_.wake(m);
@@ -146,7 +146,7 @@ void run_to_end(Machine& m, GameState& g, Host& host, RunResult& r) {
 // recording into `recording_path`.
 inline RunResult run_recorded(const std::vector<ScriptStep>& player, const std::string& recording_path,
                               JitteryHost::Feel feel = {}, double start_clock = 9 * 3600 + 59 * 60 + 58.5,
-                              const std::function<void(Machine&, Recorder&, JitteryHost&)>& at_call = {}) {
+                              const std::function<void(Machine&, const GameState&, Recorder&, JitteryHost&)>& at_call = {}) {
   RunResult r;
   JitteryHost live(player, feel);
   Recorder recorder(live, start_clock);
@@ -155,8 +155,32 @@ inline RunResult run_recorded(const std::vector<ScriptStep>& player, const std::
   init_machine(r.machine, recorder, start_clock);
   live.on_keyboard_call = [&](Machine& mm) {
     r.screens.push_back(screen_print(mm));
-    if (at_call) at_call(mm, recorder, live);
+    if (at_call) at_call(mm, r.game, recorder, live);
   };
+  recorder.begin(r.machine);
+  live.start(r.machine);
+  run_to_end(r.machine, r.game, recorder, r);
+  recorder.finish();
+  r.sound = recorder.sound().entries();
+  r.clock = recorder.now();
+  return r;
+}
+
+// The game on a live host that plays `player`, resumed from `recording`
+// (replayed on the virtual clock first); `at_live` is told the moment the
+// player takes over.
+inline RunResult run_resumed(const std::string& recording, const std::vector<ScriptStep>& player,
+                             const std::string& recording_path, const std::function<void(Machine&, const GameState&)>& at_live) {
+  RunResult r;
+  const Script script = read_script(recording);
+  JitteryHost live(player, {0.002, 0, 0, 0, 3});
+  Recorder recorder(live, script.start_clock);
+  std::string why;
+  if (!recording_path.empty() && !recorder.record_to(recording_path, why)) throw std::runtime_error(why);
+  recorder.replay_first(script, Recorder::Pace::virtual_clock);
+  init_machine(r.machine, recorder, script.start_clock);
+  recorder.on_live = [&](Machine& mm) { at_live(mm, r.game); };
+  live.on_keyboard_call = [&r](Machine& mm) { r.screens.push_back(screen_print(mm)); };
   recorder.begin(r.machine);
   live.start(r.machine);
   run_to_end(r.machine, r.game, recorder, r);

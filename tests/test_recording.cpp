@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -179,7 +180,7 @@ TEST(Recorder, WritesTheRecordingWithinASecondAndWholeAtEveryMoment) {
   std::vector<std::pair<double, std::size_t>> grown;
   int calls = 0, checked = 0;
   double longest_unwritten = 0;
-  run_recorded(steps_of(demo_before(5)), path, {}, kNoon, [&](Machine&, Recorder& recorder, JitteryHost& live) {
+  run_recorded(steps_of(demo_before(5)), path, {}, kNoon, [&](Machine&, const GameState&, Recorder& recorder, JitteryHost& live) {
     const double now = live.now();
     const std::size_t size = recorder.recording().text().size();
     if (grown.empty() || grown.back().second != size) grown.emplace_back(now, size);
@@ -339,6 +340,182 @@ TEST(Recorder, PlacesEveryPressWhereTheGameSeesIt) {
     }
     EXPECT_EQ(replayed, played) << "seed " << seed << ", the recording:\n" << text;
   }
+}
+
+// What a frame of the game is made of beyond its screens: the carried-over
+// play variables, the music settings, the clock.
+struct Frame {
+  std::vector<std::uint8_t> text_screen, play_screen;
+  ScreenMode shown;
+  GameState g;
+  int octave, length;
+  bool background;
+  std::vector<SpeakerEntry> queue;
+  double clock;
+  std::uint64_t random_state, presses;
+  std::deque<std::string> keys;
+  double last_poll;
+};
+
+// A frame's clock not compared.
+constexpr double kAnyMoment = -1;
+
+// (The clock as the machine's host had it: a finished run's host is gone.)
+Frame frame_of(const Machine& m, const GameState& g, double clock) {
+  return {m.text_screen.pixels, m.play_screen.pixels, m.shown, g, m.octave, m.default_length, m.background,
+          {m.speaker_queue.begin(), m.speaker_queue.end()}, clock, m.random_state, m.presses, m.keys, m.last_poll};
+}
+
+void expect_same_frame(const Frame& a, const Frame& b) {
+  EXPECT_EQ(a.shown, b.shown);
+  EXPECT_TRUE(a.text_screen == b.text_screen) << "the text screens differ";
+  EXPECT_TRUE(a.play_screen == b.play_screen) << "the play screens differ (stars, board, band, clock, worm)";
+  EXPECT_EQ(a.g.level_index, b.g.level_index);
+  EXPECT_EQ(a.g.worm_x, b.g.worm_x);
+  EXPECT_EQ(a.g.worm_y, b.g.worm_y);
+  EXPECT_EQ(a.g.facing, b.g.facing);
+  EXPECT_EQ(a.g.checker_phase, b.g.checker_phase);
+  EXPECT_EQ(a.g.tile_colour, b.g.tile_colour);
+  EXPECT_EQ(a.g.ground_colour, b.g.ground_colour);
+  EXPECT_EQ(a.g.ramp_flag, b.g.ramp_flag);
+  EXPECT_EQ(a.g.band_timer, b.g.band_timer);
+  EXPECT_EQ(a.g.band_phase, b.g.band_phase);
+  EXPECT_EQ(a.g.level_clock_start, b.g.level_clock_start);
+  EXPECT_EQ(a.octave, b.octave);
+  EXPECT_EQ(a.length, b.length);
+  EXPECT_EQ(a.background, b.background);
+  ASSERT_EQ(a.queue.size(), b.queue.size());
+  for (std::size_t i = 0; i < a.queue.size(); ++i) {
+    EXPECT_EQ(a.queue[i].start, b.queue[i].start);
+    EXPECT_EQ(a.queue[i].frequency, b.queue[i].frequency);
+  }
+  if (a.clock != kAnyMoment && b.clock != kAnyMoment) {
+    EXPECT_EQ(a.clock, b.clock);
+  }
+  EXPECT_EQ(a.random_state, b.random_state);
+  EXPECT_EQ(a.presses, b.presses);
+  EXPECT_EQ(a.keys, b.keys);
+  EXPECT_EQ(a.last_poll, b.last_poll);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTimed = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kTimed = false;
+#else
+constexpr bool kTimed = true;
+#endif
+#else
+constexpr bool kTimed = true;
+#endif
+
+TEST(Resume, ReplaysToTheSameFrameOfLevelFifteenInUnderHalfASecondThenPlaysOn) {
+  ScratchDir folder(ScratchDir::entered);
+  folder.copy_data();
+  // Two deaths on level 0, the campaign to level 15 with its band, and the
+  // window closed in the middle of a wait of level 15.
+  const std::string demo = demo_before(16);
+  const std::string player = "polls 2\nkey 1\npolls 3\nkey p\npolls 3\nkey p\nwait 4\nkey p\nwait 0.2\nkey p\nwait 4\n" +
+                             demo_before(15).substr(demo.find("# level 0")) +
+                             "polls 40\nkey q\npolls 25\nwait 0.0123\nquit\n";
+  const RunResult closed = run_recorded(steps_of(player), folder.file("first.txt"), {0.003, 53, 0.25, 0, 11});
+  ASSERT_EQ(closed.status, 0);
+  ASSERT_EQ(closed.game.level_index, 15);
+  ASSERT_TRUE(holds_death_tune(closed.sound));
+  const Frame at_close = frame_of(closed.machine, closed.game, closed.clock);
+
+  // Resumed: the recording replayed on the virtual clock, then the player
+  // plays on from there on a clock of its own.
+  const Script script = read_script(folder.read("first.txt"));
+  JitteryHost live(steps_of("polls 12\nkey p\npolls 9\nkey space\npolls 30\nkey o\nwait 1.3\nquit\n"),
+                   {0.002, 0, 0, 0, 3});
+  Recorder recorder(live, script.start_clock);
+  std::string why;
+  ASSERT_TRUE(recorder.record_to(folder.file("resumed.txt"), why)) << why;
+  recorder.replay_first(script, Recorder::Pace::virtual_clock);
+  Machine m;
+  GameState g;
+  init_machine(m, recorder, script.start_clock);
+  std::optional<Frame> at_resume;
+  double took = -1;
+  const auto began = std::chrono::steady_clock::now();
+  bool live_started = false;
+  recorder.on_live = [&](Machine& mm) {
+    took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    at_resume = frame_of(mm, g, machine_now(mm));
+    live_started = true;
+  };
+  std::vector<std::uint64_t> screens;
+  live.on_keyboard_call = [&](Machine& mm) { screens.push_back(screen_print(mm)); };
+  recorder.begin(m);
+  live.start(m);
+  RunResult resumed;
+  run_to_end(m, g, recorder, resumed);
+  recorder.finish();
+  ASSERT_TRUE(live_started);
+  ASSERT_TRUE(at_resume);
+  expect_same_frame(*at_resume, at_close);
+  std::printf("resumed at level %g, %lld keyboard calls in, in %.3f s\n", static_cast<double>(at_close.g.level_index),
+              static_cast<long long>(closed.screens.size()), took);
+  if (kTimed) {
+    EXPECT_LT(took, 0.5);
+  }
+  EXPECT_EQ(resumed.status, 0);
+  // The player played on: the worm moved on, and time went on.
+  EXPECT_GT(machine_now(m), at_close.clock + 2);
+  EXPECT_GT(screens.size(), 12u + 9 + 30) << "keyboard calls after the resume";
+
+  // The resumed run's recording holds the whole run: replayed, it gives the
+  // first run's screens, then the resumed run's.
+  const RunResult replayed = run_replayed(folder.read("resumed.txt"));
+  ASSERT_EQ(replayed.screens.size(), closed.screens.size() + screens.size());
+  EXPECT_TRUE(std::equal(closed.screens.begin(), closed.screens.end(), replayed.screens.begin()));
+  EXPECT_TRUE(std::equal(screens.begin(), screens.end(), replayed.screens.end() - static_cast<std::ptrdiff_t>(screens.size())));
+  expect_same_frame(frame_of(replayed.machine, replayed.game, replayed.clock), frame_of(m, g, machine_now(m)));
+}
+
+TEST(Resume, FromAKilledRunsLastWholePartAndFromSavedMoments) {
+  ScratchDir folder(ScratchDir::entered);
+  folder.copy_data();
+  // Saved moments: at keyboard calls in the title, the menu, play and on an
+  // information screen, each with the frame it saves.
+  std::vector<std::pair<std::string, Frame>> saved;
+  const std::set<std::size_t> save_at = {1, 3, 40, 180, 420};
+  std::size_t calls = 0, turns = 0;
+  const std::string player = "polls 2\nkey 2\npolls 1\nwait 0.4\nkey x\npolls 3\nkey 1\n" +
+                             demo_before(4).substr(demo_before(4).find("# level 0")) + "polls 30\nkey esc\npolls 9\nquit\n";
+  run_recorded(steps_of(player), folder.file("run.txt"), {0.003, 29, 0.2, 0, 9}, kNoon,
+               [&](Machine& m, const GameState& g, Recorder& recorder, JitteryHost&) {
+                 if (save_at.count(++calls)) saved.emplace_back(recorder.snapshot(), frame_of(m, g, recorder.now()));
+                 // And in the middle of waits: the moment is then one of
+                 // the wait's, whichever the recording chose.
+                 if (calls == 1) {
+                   recorder.on_turn = [&saved, &turns, &recorder, &g](Machine& mm) {
+                     if (++turns % 150 == 0) saved.emplace_back(recorder.snapshot(), frame_of(mm, g, kAnyMoment));
+                   };
+                 }
+               });
+  ASSERT_GT(saved.size(), save_at.size());
+  for (const auto& [recording, frame] : saved) {
+    std::optional<Frame> resumed;
+    run_resumed(recording, steps_of("wait 0.5\nquit\n"), "",
+                [&](Machine& m, const GameState& g) { resumed = frame_of(m, g, machine_now(m)); });
+    ASSERT_TRUE(resumed);
+    expect_same_frame(*resumed, frame);
+  }
+
+  // Killed: the file ends with its last whole part, and the run resumes
+  // where that part ends, the same frame as its replay's end.
+  const std::string whole = folder.read("run.txt");
+  const std::size_t cut = whole.find("\nsum ", whole.size() / 2);
+  const std::string killed = whole.substr(0, whole.find('\n', cut + 1) + 1);
+  RunResult replayed = run_replayed(killed);
+  std::optional<Frame> resumed;
+  run_resumed(killed, steps_of("wait 0.5\nquit\n"), "",
+              [&](Machine& m, const GameState& g) { resumed = frame_of(m, g, machine_now(m)); });
+  ASSERT_TRUE(resumed);
+  expect_same_frame(*resumed, frame_of(replayed.machine, replayed.game, replayed.clock));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recording, RecordedRun, ::testing::ValuesIn(cases()),

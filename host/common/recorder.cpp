@@ -408,29 +408,27 @@ void Recorder::keyboard_call(Machine& m) {
     }
     last_call_moment_ = clock_;
   }
-  const Mark before = mark(m);
-  try {
-    live_.keyboard_call(m);
-  } catch (const QuitRequest&) {
-    if (mode_ == Mode::live) {
-      const std::vector<std::string> got = presses_since(m, before);
-      if (!got.empty()) writer_.polls_to(calls_, last_call_moment_);
-      for (const std::string& p : got) writer_.key(p);
-    } else {
-      take_back(m, before);
+  // The live host is told of the calls the player takes part in.
+  if (mode_ == Mode::live) {
+    const Mark before = mark(m);
+    try {
+      live_.keyboard_call(m);
+    } catch (const QuitRequest&) {
+      arrived_at_call(m, before);
+      close_here();
+      throw;
     }
-    close_here();
-    throw;
-  }
-  const std::vector<std::string> got = presses_since(m, before);
-  if (mode_ != Mode::live) {
-    take_back(m, before);
-  } else if (!got.empty()) {
-    writer_.polls_to(calls_, last_call_moment_);
-    for (const std::string& p : got) writer_.key(p);
+    arrived_at_call(m, before);
   }
   turn(m);
   seal_if_due();
+}
+
+void Recorder::arrived_at_call(Machine& m, const Mark& before) {
+  const std::vector<std::string> got = presses_since(m, before);
+  if (got.empty()) return;
+  writer_.polls_to(calls_, last_call_moment_);
+  for (const std::string& p : got) writer_.key(p);
 }
 
 void Recorder::idle(Machine& m) {

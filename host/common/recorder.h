@@ -198,6 +198,8 @@ class Recorder : public Host, private ScriptHost {
 
   // Presses that came while the live host had the machine.
   void arrived(Machine& m, const Mark& before, double lo, double hi, bool in_wait);
+  // Presses made at a keyboard call, before it looks at the keyboard.
+  void arrived_at_call(Machine& m, const Mark& before);
   // Writes presses at their moments after the last keyboard call.
   void place_presses(RecordingWriter& w, const std::vector<Arrival>& presses) const;
   // Brings the recording up to this moment; returns the moment as its
