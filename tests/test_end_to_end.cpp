@@ -312,7 +312,9 @@ class EndToEnd : public ::testing::Test {
   // Starts wumple in the scratch folder with `env` and waits for its window
   // to be shown and to have the keyboard.
   void start_game(const std::vector<std::string>& env) {
-    std::vector<std::string> all = {"DISPLAY=" + display_->name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"};
+    // The game records its runs into the player's folder: the test's own.
+    std::vector<std::string> all = {"DISPLAY=" + display_->name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                                    "XDG_DATA_HOME=" + data_.file("data-home")};
     all.insert(all.end(), env.begin(), env.end());
     game_ = std::make_unique<Child>(std::vector<std::string>{WUMPLE_WINDOWED}, all, data_.path.string(),
                                     data_.file("game.log"));

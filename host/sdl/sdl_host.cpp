@@ -95,6 +95,9 @@ struct SdlHost::Impl {
   // The held key's repeat, matched to its release by SDL scan code.
   KeyRepeat repeat;
 
+  // The program's own keys, taken before they type.
+  std::function<bool(const HostKey&)> take_key;
+
   double clock() const {
     return static_cast<double>(SDL_GetPerformanceCounter() - counter_start) / counter_frequency;
   }
@@ -192,6 +195,7 @@ struct SdlHost::Impl {
       toggle_fullscreen();
       return;
     }
+    if (take_key && take_key(key)) return;
     const std::optional<std::string> chars = game_key(key);
     if (!chars) return;
     push_key_press(m, *chars);
@@ -348,6 +352,8 @@ void SdlHost::speaker_silence(double at) {
 }
 
 void SdlHost::idle(Machine& m) { impl_->service(m); }
+
+void SdlHost::take_keys(std::function<bool(const HostKey&)> take) { impl_->take_key = std::move(take); }
 
 void SdlHost::failure_wait(Machine& m) {
   impl_->need_present = true;

@@ -5,8 +5,10 @@
 // header does not include it.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "host/common/key_map.h"
 #include "platform/host.h"
 
 namespace wumple {
@@ -30,6 +32,11 @@ class SdlHost : public Host {
 
   // Whether an audio device is playing the speaker.
   bool has_audio() const;
+
+  // Keys the program takes for its own before they type (the window's
+  // keys for runs): `take` says whether it took the key; a key taken never
+  // reaches the game and does not repeat.
+  void take_keys(std::function<bool(const HostKey&)> take);
 
  private:
   struct Impl;
