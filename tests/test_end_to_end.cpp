@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/script.h"
 #include "platform/palette.h"
 #include "scenario_support.h"
 #include "window_support.h"
@@ -84,6 +85,14 @@ std::vector<Colour> play_screen_of(const Screenshot& s) {
   return screen;
 }
 
+// A picture of the play screen (320x200), one colour a pixel.
+std::vector<Colour> colours_of(const Screenshot& picture) {
+  std::vector<Colour> screen;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) screen.push_back(picture.at(x, y));
+  return screen;
+}
+
 int count_tiles(const std::vector<Colour>& screen) {
   return static_cast<int>(std::count_if(screen.begin(), screen.end(), [](const Colour& c) {
     return std::find(std::begin(kTileColours), std::end(kTileColours), c) != std::end(kTileColours);
@@ -100,6 +109,12 @@ int worm_pixels_near(const std::vector<Colour>& screen, int x, int y) {
     }
   }
   return n;
+}
+
+// Pixels of the worm's colour anywhere on the play screen.
+int worm_pixels(const Screenshot& s) {
+  const std::vector<Colour> screen = play_screen_of(s);
+  return static_cast<int>(std::count(screen.begin(), screen.end(), kWormColour));
 }
 
 bool worm_shown_at(const Screenshot& s, int x, int y) {
@@ -426,6 +441,13 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(watch.wait(kPatience)) << "no death tune";
   }
 
+  // A new attempt at the level whose worm starts at (x, y) has begun: after
+  // a screen without the worm, the worm at its start.
+  bool new_attempt(int x, int y) {
+    return wait_for([](const Screenshot& s) { return worm_pixels(s) == 0; }) &&
+           wait_for([&](const Screenshot& s) { return worm_shown_at(s, x, y); });
+  }
+
   // The board of level index `level` as the first frame of play shows it.
   Screenshot render_level(int level) const {
     const std::string out = data_.file("level" + std::to_string(level) + ".png");
@@ -710,6 +732,136 @@ TEST_F(EndToEnd, WithoutAnAudioDeviceTheGameSaysSoOnceAndPlays) {
   }
   EXPECT_EQ(own, 1) << said;
   EXPECT_EQ(audio, 1) << said;
+}
+
+// Recordings of real runs in the window: the player's keys from xdotool,
+// the run recorded into the player's folder; replayed headless it gives the
+// window's last screen pixel for pixel and the same notes; started again,
+// the window offers to go on, and F9 brings the same screen back.
+TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
+  // Levels 0 to 2 all path, to be walked at a person's pace whatever the
+  // frames: north-east to the top row, then west to the pellet; level 1 has
+  // lava just east of the worm's start.
+  const BoardFile path = BoardFile::filled(kTilesPerRow * 19, "6");
+  BoardFile lava = path;
+  lava.items[517] = "4";
+  data_.write("l1.txt", path.level_text());
+  data_.write("le1.iso", lava.level_text());
+  data_.write("le2.iso", path.level_text());
+  auto keys = [](const std::vector<std::pair<const char*, int>>& runs) {
+    std::string out;
+    for (const auto& [key, times] : runs)
+      for (int i = 0; i < times; ++i) out += std::string(key) + " ";
+    return out;
+  };
+  const std::string recordings = data_.file("data-home") + "/wumple/recordings";
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy", "WUMPLE_SOUND_LOG=" + data_.file("window.log"),
+                                      "WUMPLE_LAST_SCREEN=" + data_.file("window.png")}));
+  ASSERT_TRUE(wait_for(title_shown)) << "no title";
+  press("1");
+  ASSERT_TRUE(new_attempt(50, 105)) << "level 0 never showed";
+  press(keys({{"q", 9}, {"o", 10}}), 60);
+  ASSERT_TRUE(new_attempt(50, 175)) << "level 1 never showed";
+  press("p");  // into the lava
+  ASSERT_TRUE(new_attempt(50, 175)) << "level 1 never came again";
+  press(keys({{"q", 16}, {"o", 14}}), 60);
+  ASSERT_TRUE(new_attempt(100, 175)) << "level 2 never showed";
+  press(keys({{"o", 7}, {"q", 16}, {"o", 16}}), 60);
+  ASSERT_TRUE(new_attempt(50, 175)) << "level 3 never showed";
+  press("q o", 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  int status = -1;
+  close_window(status);
+  ASSERT_EQ(status, 0) << data_.read("game.log");
+
+  // The recording, replayed headless.
+  std::vector<std::string> runs;
+  for (const auto& e : std::filesystem::directory_iterator(recordings))
+    if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().string());
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string recording = file_bytes(runs[0]);
+  if (const char* keep = std::getenv("WUMPLE_KEEP_SHOTS")) write_file(std::string(keep) + "/window-run.txt", recording);
+  EXPECT_NE(recording.find("\nquit\n"), std::string::npos);
+  const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot", data_.file("headless.png"),
+                                   "--sound-log", data_.file("headless.log"), runs[0]},
+                                  {}, 60.0);
+  ASSERT_TRUE(replay.exited) << replay.output;
+  EXPECT_EQ(replay.status, 0) << replay.output;
+  const Screenshot window_last = read_picture(data_.file("window.png"));
+  if (const char* keep = std::getenv("WUMPLE_KEEP_SHOTS")) std::filesystem::copy_file(data_.file("window.png"), std::string(keep) + "/window-last.png", std::filesystem::copy_options::overwrite_existing);
+  const Screenshot headless_last = read_picture(data_.file("headless.png"));
+  ASSERT_EQ(window_last.width, kPlayWidth);
+  EXPECT_TRUE(window_last.rgb == headless_last.rgb) << "the last screens differ";
+  EXPECT_GT(likeness(colours_of(window_last), render_level(3)), 0.95) << "not level 3";
+  const std::string window_notes = data_.read("window.log");
+  EXPECT_GT(std::count(window_notes.begin(), window_notes.end(), '\n'), 40);
+  EXPECT_EQ(window_notes, data_.read("headless.log")) << "the notes differ";
+
+  // Started again: the offer, F9, and the same screen, the player on.
+  data_.write("game.log", "");
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy", "WUMPLE_LAST_SCREEN=" + data_.file("resumed.png")}));
+  ASSERT_TRUE(wait_for(title_shown)) << "no title";
+  EXPECT_NE(data_.read("game.log").find("F9 goes on with the game you left"), std::string::npos) << data_.read("game.log");
+  const double asked = seconds_now();
+  press("F9");
+  const std::optional<Screenshot> back =
+      wait_for([&](const Screenshot& s) { return likeness(play_screen_of(s), window_last) > 0.99; });
+  ASSERT_TRUE(back) << "the game left never came back";
+  std::printf("F9 to the screen of level 3 again, seen in the window: %.3f s\n", back->taken - asked);
+  close_window(status);
+  EXPECT_EQ(status, 0);
+  const Screenshot resumed = read_picture(data_.file("resumed.png"));
+  ASSERT_EQ(resumed.width, kPlayWidth);
+  // The same screen but for the level clock, which has gone on.
+  int differing = 0;
+  for (int y = 0; y < kPlayHeight; ++y)
+    for (int x = 0; x < kPlayWidth; ++x)
+      if (!(x >= 232 && x <= 295 && y >= 16 && y <= 23)) differing += resumed.at(x, y) != window_last.at(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {
+  // A recording, with one key changed.
+  const ToolRun solve = run_tool({WUMPLE_LEVEL, "solve", "--level", "0", "--dir", data_.path.string()}, {}, 60.0);
+  ASSERT_TRUE(solve.exited && solve.status == 0);
+  std::string damaged = "recording 1 clock 10:00:00.00\n";
+  damaged += sum_line(crc32(damaged)) + "\n";
+  damaged += solve.output.substr(solve.output.find("polls 2"));
+  damaged += sum_line(crc32(damaged)) + "\n";
+  damaged[damaged.find("key p") + 4] = 'o';
+  data_.write("damaged.txt", damaged);
+  // To replay, and as the game left to go on with.
+  const std::string recordings = data_.file("data-home") + "/wumple/recordings";
+  std::filesystem::create_directories(recordings);
+  write_file(recordings + "/resume", data_.file("damaged.txt") + "\n");
+  for (const bool replay : {true, false}) {
+    data_.write("game.log", "");
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+    if (replay) {
+      game_ = std::make_unique<Child>(std::vector<std::string>{WUMPLE_WINDOWED, "--replay", data_.file("damaged.txt")},
+                                      std::vector<std::string>{"DISPLAY=" + display_->name(), "SDL_VIDEODRIVER=x11",
+                                                               "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + data_.file("data-home")},
+                                      data_.path.string(), data_.file("game.log"));
+      window_.clear();
+      const double give_up = seconds_now() + kPatience;
+      while (window_.empty() && seconds_now() < give_up) {
+        std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env()).output) >> window_;
+      }
+    } else {
+      window_.clear();
+      ASSERT_NO_FATAL_FAILURE(start_game(env));
+    }
+    ASSERT_TRUE(wait_for(title_shown)) << "the game did not start anew";
+    const std::string said = data_.read("game.log");
+    EXPECT_NE(said.find("the recording is damaged: what comes before line"), std::string::npos) << said;
+    EXPECT_NE(said.find("The game starts anew"), std::string::npos) << said;
+    EXPECT_EQ(said.find("F9 goes on"), std::string::npos) << said;
+    int status = -1;
+    close_window(status);
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(recordings + "/resume")) << "offered again next time";
 }
 
 #else
