@@ -441,6 +441,16 @@ class EndToEnd : public ::testing::Test {
     ASSERT_TRUE(watch.wait(kPatience)) << "no death tune";
   }
 
+  // Whether the game says `text` on stderr within a while.
+  bool wait_said(const std::string& text) const {
+    const double give_up = seconds_now() + kPatience;
+    while (data_.read("game.log").find(text) == std::string::npos) {
+      if (seconds_now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
   // A new attempt at the level whose worm starts at (x, y) has begun: after
   // a screen without the worm, the worm at its start.
   bool new_attempt(int x, int y) {
@@ -819,6 +829,93 @@ TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
     for (int x = 0; x < kPlayWidth; ++x)
       if (!(x >= 232 && x <= 295 && y >= 16 && y <= 23)) differing += resumed.at(x, y) != window_last.at(x, y);
   EXPECT_EQ(differing, 0);
+}
+
+// Waits until the game has said `text` on stderr.
+#define EXPECT_SAID(text) \
+  EXPECT_TRUE(wait_said(text)) << "never said \"" << (text) << "\": " << data_.read("game.log")
+
+TEST_F(EndToEnd, SavedMomentsOutliveTheProgramAndAKilledGameGoesOn) {
+  data_.write("l1.txt", BoardFile::filled(kTilesPerRow * 19, "6").level_text());
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for(title_shown));
+  press("1");
+  ASSERT_TRUE(new_attempt(50, 105));
+  // North-east twice, saved there; on, then back.
+  press("q q q", 80);
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 85); }));
+  press("F5");
+  EXPECT_SAID("Saved in slot 1");
+  press("q q q q", 80);
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 110, 45); }));
+  press("F6");
+  EXPECT_SAID("Back in slot 1's moment");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 85) && !worm_shown_at(s, 110, 45); }))
+      << "not back at the saved moment";
+  // Killed a while later: started again, it offers to go on, from no more
+  // than a second before.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  game_->kill_now();
+  data_.write("game.log", "");
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  EXPECT_SAID("F9 goes on with the game you left");
+  press("F9");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 85); })) << "the killed game did not go on";
+  press("p p p", 80);
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 90, 85) && !worm_shown_at(s, 70, 85); }));
+  // The slot of the program before.
+  press("F6");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 85) && !worm_shown_at(s, 90, 85); }))
+      << "the slot did not outlive the program";
+  press("F4");
+  EXPECT_SAID("Slot 2: empty");
+  press("F6");
+  EXPECT_SAID("Slot 2 is empty");
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(EndToEnd, AReplayPlaysAtItsPaceFastForwardsAndHandsOver) {
+  const ToolRun solve = run_tool({WUMPLE_LEVEL, "solve", "--level", "0", "--dir", data_.path.string()}, {}, 60.0);
+  ASSERT_TRUE(solve.exited && solve.status == 0);
+  data_.write("level0.txt", solve.output);
+  game_ = std::make_unique<Child>(
+      std::vector<std::string>{WUMPLE_WINDOWED, "--replay", data_.file("level0.txt")},
+      std::vector<std::string>{"DISPLAY=" + display_->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                               "XDG_DATA_HOME=" + data_.file("data-home"), "WUMPLE_LAST_SCREEN=" + data_.file("last.png")},
+      data_.path.string(), data_.file("game.log"));
+  const double started = seconds_now();
+  while (window_.empty() && seconds_now() < started + kPatience) {
+    std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env()).output) >> window_;
+  }
+  // The replay types "1" itself, and the worm walks level 0 as recorded;
+  // what the player types meanwhile is not the game's.
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 50, 105); })) << "the replay never played";
+  press("o o o", 50);
+  press("F10");
+  EXPECT_SAID("Replay fast forward");
+  EXPECT_SAID("The replay is over: your turn");
+  const double played = seconds_now() - started;
+  std::printf("the title and level 0 replayed in %.2f s with fast forward\n", played);
+  // It ends at the first frame of level 1.
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 50, 175); })) << "level 1 never showed";
+  press("p p");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 175) && !worm_shown_at(s, 50, 175); }))
+      << "the player's key did nothing";
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
+  // The run, replay and all, is recorded: played headless it ends on the
+  // window's last screen.
+  std::vector<std::string> runs;
+  for (const auto& e : std::filesystem::directory_iterator(data_.file("data-home") + "/wumple/recordings"))
+    if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().string());
+  ASSERT_EQ(runs.size(), 1u);
+  const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot", data_.file("headless.png"), runs[0]}, {}, 60.0);
+  EXPECT_EQ(replay.status, 0) << replay.output;
+  EXPECT_TRUE(read_picture(data_.file("last.png")).rgb == read_picture(data_.file("headless.png")).rgb);
 }
 
 TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {

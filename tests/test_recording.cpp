@@ -518,6 +518,36 @@ TEST(Resume, FromAKilledRunsLastWholePartAndFromSavedMoments) {
   expect_same_frame(*resumed, frame_of(replayed.machine, replayed.game, replayed.clock));
 }
 
+TEST(Recorder, ReplaysAtThePacePlayedAndFastAsTheHeadlessHostDoes) {
+  ScratchDir folder(ScratchDir::entered);
+  folder.copy_data();
+  const std::string script = demo_before(3) + "polls 50\n";
+  const RunResult headless = run_replayed(script);
+  for (const double speed : {1.0, 8.0}) {
+    // A live host whose clock is real enough: every wait a little late.
+    JitteryHost live(steps_of("wait 600\n"), {0.002, 0, 0, 0, 5});
+    Recorder recorder(live, kNoon);
+    recorder.replay_first(read_script(script), Recorder::Pace::as_played);
+    recorder.set_speed(speed);
+    RunResult r;
+    init_machine(r.machine, recorder, kNoon);
+    live.on_keyboard_call = [&r](Machine& mm) { r.screens.push_back(screen_print(mm)); };
+    bool handed_over = false;
+    recorder.on_live = [&](Machine&) {
+      handed_over = true;
+      throw QuitRequest{0};
+    };
+    recorder.begin(r.machine);
+    live.start(r.machine);
+    run_to_end(r.machine, r.game, recorder, r);
+    EXPECT_TRUE(handed_over);
+    EXPECT_EQ(r.game.level_index, headless.game.level_index) << "speed " << speed;
+    EXPECT_EQ(r.machine.play_screen.pixels, headless.machine.play_screen.pixels) << "speed " << speed;
+    // Played at its pace, on the live clock.
+    EXPECT_NEAR(live.now(), headless.clock / speed, 0.5 + headless.clock * 0.01) << "speed " << speed;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Recording, RecordedRun, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 

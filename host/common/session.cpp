@@ -258,7 +258,17 @@ int Session::run(const std::function<void(Machine&)>& game) {
     recorder.finish();
     keep_newest_runs();
     if (restart) {
-      start = Start{read_script(*restart), Recorder::Pace::virtual_clock, ""};
+      // A run left before it began a game (F9 at the title) is of no use.
+      if (!noted_ && !run_path_.empty() && options_.record.empty()) {
+        std::error_code ec;
+        fs::remove(run_path_, ec);
+      }
+      try {
+        start = Start{read_script(*restart), Recorder::Pace::virtual_clock, ""};
+      } catch (const ScriptError& e) {
+        say(std::string("Cannot go back: ") + e.what() + ". The game starts anew.", 8);
+        start.reset();
+      }
       options_.record.clear();
       offer_.reset();
       continue;
