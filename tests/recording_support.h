@@ -29,6 +29,20 @@
 
 namespace wumple {
 
+// Whether timings are checked: not in the sanitizer's build, which runs the
+// game several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTimed = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kTimed = false;
+#else
+constexpr bool kTimed = true;
+#endif
+#else
+constexpr bool kTimed = true;
+#endif
+
 // A fingerprint of what the machine shows: which screen, and its pixels.
 inline std::uint64_t screen_print(const Machine& m) {
   const Screen& s = m.shown == ScreenMode::text ? m.text_screen : m.play_screen;

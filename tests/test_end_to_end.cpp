@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/common/script.h"
+#include "recording_support.h"
 #include "platform/palette.h"
 #include "scenario_support.h"
 #include "window_support.h"
@@ -767,6 +768,7 @@ TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
   const std::string recordings = data_.file("data-home") + "/wumple/recordings";
   ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy", "WUMPLE_SOUND_LOG=" + data_.file("window.log"),
                                       "WUMPLE_LAST_SCREEN=" + data_.file("window.png")}));
+  const double run_started = seconds_now();
   ASSERT_TRUE(wait_for(title_shown)) << "no title";
   press("1");
   ASSERT_TRUE(new_attempt(50, 105)) << "level 0 never showed";
@@ -790,6 +792,8 @@ TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
     if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().string());
   ASSERT_EQ(runs.size(), 1u);
   const std::string recording = file_bytes(runs[0]);
+  std::printf("the window's recording: %zu bytes for %.0f s from the start to the close\n", recording.size(),
+              seconds_now() - run_started);
   if (const char* keep = std::getenv("WUMPLE_KEEP_SHOTS")) write_file(std::string(keep) + "/window-run.txt", recording);
   EXPECT_NE(recording.find("\nquit\n"), std::string::npos);
   const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot", data_.file("headless.png"),
@@ -916,6 +920,48 @@ TEST_F(EndToEnd, AReplayPlaysAtItsPaceFastForwardsAndHandsOver) {
   const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot", data_.file("headless.png"), runs[0]}, {}, 60.0);
   EXPECT_EQ(replay.status, 0) << replay.output;
   EXPECT_TRUE(read_picture(data_.file("last.png")).rgb == read_picture(data_.file("headless.png")).rgb);
+}
+
+// A campaign left at level 15 (recorded on a host whose clock jitters, as a
+// window's does), gone on with in the window: F9 to the same screen.
+TEST_F(EndToEnd, F9GoesOnWithACampaignLeftAtLevelFifteenInUnderHalfASecond) {
+  const std::string demo = file_bytes(std::string(WUMPLE_SOURCE_DIR) + "/tests/campaign_demo.txt");
+  const std::string player = demo.substr(0, demo.find("# level 15 ")) + "polls 45\nkey q\npolls 30\nwait 0.02\nquit\n";
+  const std::string recordings = data_.file("data-home") + "/wumple/recordings";
+  std::filesystem::create_directories(recordings);
+  const std::string left = recordings + "/run-left.txt";
+  RunResult closed;
+  {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(data_.path);
+    closed = run_recorded(parse_script(player), left, {0.002, 0, 0, 0, 4});
+    std::filesystem::current_path(before);
+  }
+  ASSERT_EQ(closed.game.level_index, 15);
+  write_file(recordings + "/resume", left + "\n");
+  // The screen it was left on, as a picture of the play screen.
+  Screenshot picture;
+  picture.width = kPlayWidth, picture.height = kPlayHeight;
+  for (std::uint8_t p : closed.machine.play_screen.pixels) {
+    const Colour c = colour_of(kPlayPalette[p]);
+    picture.rgb.insert(picture.rgb.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g), static_cast<unsigned char>(c.b)});
+  }
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for(title_shown));
+  EXPECT_SAID("F9 goes on with the game you left");
+  const double asked = seconds_now();
+  press("F9");
+  const std::optional<Screenshot> back =
+      wait_for([&](const Screenshot& s) { return likeness(play_screen_of(s), picture) > 0.999; });
+  ASSERT_TRUE(back) << "level 15 never came back";
+  const double took = back->taken - asked;
+  std::printf("F9 to level 15 again, %zu keyboard calls in, seen in the window after %.3f s\n", closed.screens.size(), took);
+  if (kTimed) {
+    EXPECT_LT(took, 0.5);
+  }
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {

@@ -135,6 +135,8 @@ TEST_P(RecordedRun, ReplaysExactlyOnTheHeadlessHost) {
   if (c.death) {
     EXPECT_TRUE(holds_death_tune(played.sound)) << "the worm never died";
   }
+  std::printf("%s: a recording of %zu bytes for %.1f s of the game, %.0f bytes a minute\n", c.name, text.size(),
+              played.clock, text.size() / (played.clock / 60));
   // The live host was held up now and then: the recording says so.
   EXPECT_NE(text.find("\nclock "), std::string::npos) << text.substr(0, 2000);
 
@@ -397,18 +399,6 @@ void expect_same_frame(const Frame& a, const Frame& b) {
   EXPECT_EQ(a.keys, b.keys);
   EXPECT_EQ(a.last_poll, b.last_poll);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kTimed = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kTimed = false;
-#else
-constexpr bool kTimed = true;
-#endif
-#else
-constexpr bool kTimed = true;
-#endif
 
 TEST(Resume, ReplaysToTheSameFrameOfLevelFifteenInUnderHalfASecondThenPlaysOn) {
   ScratchDir folder(ScratchDir::entered);
