@@ -195,6 +195,7 @@ double Recorder::moment_now() const {
 }
 
 void Recorder::arrived(Machine& m, const Mark& before, double lo, double hi, bool in_wait) {
+  if (m.presses == before.presses) return;
   const std::vector<std::string> presses = presses_since(m, before);
   if (presses.empty()) return;
   std::vector<Arrival> arrivals;
@@ -425,6 +426,7 @@ void Recorder::keyboard_call(Machine& m) {
 }
 
 void Recorder::arrived_at_call(Machine& m, const Mark& before) {
+  if (m.presses == before.presses) return;
   const std::vector<std::string> got = presses_since(m, before);
   if (got.empty()) return;
   writer_.polls_to(calls_, last_call_moment_);
