@@ -161,7 +161,6 @@ void Recorder::replay_first(const Script& script, Pace pace) {
   for (const ScriptStep& s : script.steps)
     if (s.kind != ScriptStep::shot) steps.push_back(s);
   runner_.emplace(static_cast<ScriptHost&>(*this), std::move(steps));
-  pace_ = pace;
   mode_ = pace == Pace::virtual_clock ? Mode::replay_virtual : Mode::replay_as_played;
 }
 

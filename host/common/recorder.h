@@ -244,7 +244,6 @@ class Recorder : public Host, private ScriptHost {
   // it under way (polls and waits are written once they are done) and
   // when the live host last had a turn.
   std::optional<ScriptRunner> runner_;
-  Pace pace_ = Pace::virtual_clock;
   double replay_wake_ = kNever;
   std::optional<ScriptStep> step_under_way_;
   double last_service_ = 0;

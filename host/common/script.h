@@ -102,8 +102,6 @@ class ScriptRunner {
   void keyboard_call(Machine& m);
   // The moment asked for by wake_at has come.
   void wake(Machine& m);
-  // Whether every step has been carried out.
-  bool finished() const { return next_ >= steps_.size() && polls_left_ == 0; }
 
  private:
   void run(Machine& m);

@@ -78,6 +78,10 @@ void Session::say(const std::string& message, double seconds) {
 }
 
 bool Session::key(SessionKey k) {
+  // F9 means something only while the offer stands, and fast forward only
+  // while a replay plays: otherwise the key is the window's or the game's.
+  if (k == SessionKey::resume && !offer_) return false;
+  if (k == SessionKey::fast_forward && !(recorder_ && recorder_->replaying())) return false;
   asked_[static_cast<int>(k)] = true;
   return true;
 }

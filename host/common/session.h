@@ -46,7 +46,8 @@ class Session {
   std::function<void(const Machine&)> at_end;
 
   // The player pressed one of the window's keys for runs; false when it
-  // means nothing now (it is then the game's to see).
+  // means nothing now (resume without an offer, fast forward without a
+  // replay): it is then the window's or the game's to see.
   bool key(SessionKey k);
 
   // Runs the program: `game` is the whole game on a machine, returning when
