@@ -305,7 +305,8 @@ void Recorder::live_wait(Machine& m, double t, bool wake_on_key, std::uint64_t p
       place_presses(writer_, waiting_);
       waiting_.clear();
       writer_.polls_to(calls_, last_call_moment_);
-      clock_ = writer_.wait_to(std::clamp(clock_of(r), lo, hi), lo, hi);
+      // (Just after the wait began, if the live clock is behind.)
+      clock_ = writer_.wait_to(std::min(std::max(clock_of(r), lo + 1e-3), hi), lo, hi);
       for (const std::string& p : got) writer_.key(p);
       seal_if_due();
       return;
