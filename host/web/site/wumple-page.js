@@ -15,6 +15,7 @@ const WumplePage = (() => {
   const touchPanel = document.getElementById('touch');
   const notice = document.getElementById('notice');
   const ended = document.getElementById('ended');
+  const fullscreenButton = document.getElementById('fullscreen');
 
   // ---- Sleeping: a timer or a message, so the page always gets its turn.
 
@@ -154,6 +155,7 @@ const WumplePage = (() => {
     const w = stage.clientWidth, h = stage.clientHeight;
     let box = { x: 0, y: 0, w, h };
     if (document.body.classList.contains('touch')) box = layoutTouch(w, h);
+    else fullscreenButton.removeAttribute('style');
     const cssW = Math.min(box.w, box.h * 4 / 3);
     const cssH = cssW * 3 / 4;
     const dpr = window.devicePixelRatio || 1;
@@ -167,52 +169,47 @@ const WumplePage = (() => {
     wake();
   }
 
-  // Thumbs: in portrait the buttons go below the picture, in landscape to
-  // its two sides; the directions on the left, jump, Esc and 1 to 5 on the
-  // right. Returns the box left for the picture.
+  // Thumbs: two grids of three by three buttons, the directions on the
+  // left (as the board's slant runs: north-east at the top right, south-west
+  // at the bottom left) and on the right 1 to 5, Esc, Jump and fullscreen;
+  // in portrait both below the picture, in landscape on its two sides.
+  // Returns the box left for the picture.
+  const padCells = { KeyQ: [2, 0], KeyO: [0, 1], KeyP: [2, 1], KeyA: [0, 2] };
+  const actionCells = {
+    Digit1: [0, 0], Digit2: [1, 0], Digit3: [2, 0], Digit4: [0, 1], Digit5: [1, 1], Escape: [2, 1],
+    Space: [0, 2, 2], fullscreen: [2, 2],
+  };
   function layoutTouch(w, h) {
-    const pad = document.getElementById('pad');
-    const actions = document.getElementById('actions');
-    const digits = document.getElementById('digits');
     const portrait = h >= w;
-    const size = Math.round(Math.max(44, Math.min(76, (portrait ? w : h) / 6)));
-    const gap = Math.round(size / 6);
-    const padSide = size * 3 + gap * 2;
-    const place = (el, x, y, bw, bh) => {
+    const margin = 12;
+    const gap = 8;
+    const size = Math.round(Math.max(40, Math.min(72, portrait ? (w - 3 * margin - 4 * gap) / 6 : Math.min(h / 7, w / 14))));
+    const side = size * 3 + gap * 2;
+    const place = (el, x, y, cells = 1) => {
       el.style.left = x + 'px';
       el.style.top = y + 'px';
-      if (bw !== undefined) {
-        el.style.width = bw + 'px';
-        el.style.height = bh + 'px';
+      el.style.width = size * cells + gap * (cells - 1) + 'px';
+      el.style.height = size + 'px';
+    };
+    const grid = (cells, x, y) => {
+      for (const [code, [col, row, span]] of Object.entries(cells)) {
+        const el = code === 'fullscreen' ? fullscreenButton : touchPanel.querySelector(`button[data-code="${code}"]`);
+        place(el, x + col * (size + gap), y + row * (size + gap), span || 1);
       }
     };
-    // The pad: north-east at the top right, west and east in the middle,
-    // south-west at the bottom left, as the board's slant runs.
-    const cell = i => i * (size + gap);
-    place(pad.querySelector('.ne'), cell(2), cell(0), size, size);
-    place(pad.querySelector('.w'), cell(0), cell(1), size, size);
-    place(pad.querySelector('.e'), cell(2), cell(1), size, size);
-    place(pad.querySelector('.sw'), cell(0), cell(2), size, size);
-    const digitSize = Math.round(size * 0.62);
-    const actionsW = Math.max(size * 2 + gap, digitSize * 5 + gap * 4);
-    place(actions.querySelector('.jump'), actionsW - size * 1.5, 0, size * 1.5, size * 1.5);
-    place(actions.querySelector('.esc'), 0, 0, size, Math.round(size * 0.7));
-    place(digits, 0, Math.round(size * 1.5) + gap);
-    digits.querySelectorAll('button').forEach((b, i) => place(b, i * (digitSize + gap), 0, digitSize, digitSize));
-    const actionsH = Math.round(size * 1.5) + gap + digitSize;
-    const margin = gap * 2;
+    let box;
     if (portrait) {
-      const controlsH = Math.max(padSide, actionsH) + margin * 2;
-      const pictureH = Math.min(w * 3 / 4, h - controlsH);
-      const top = pictureH + margin;
-      place(pad, margin, top);
-      place(actions, w - actionsW - margin, top);
-      return { x: 0, y: 0, w, h: pictureH };
+      const top = h - side - margin;
+      grid(padCells, margin, top);
+      grid(actionCells, w - side - margin, top);
+      box = { x: 0, y: 0, w, h: top - margin };
+    } else {
+      const top = h - side - margin;
+      grid(padCells, margin, top);
+      grid(actionCells, w - side - margin, top);
+      box = { x: side + margin * 2, y: 0, w: w - (side + margin * 2) * 2, h };
     }
-    const sideW = Math.max(padSide, actionsW) + margin * 2;
-    place(pad, margin, h - padSide - margin);
-    place(actions, w - actionsW - margin, h - actionsH - margin);
-    return { x: sideW, y: 0, w: w - sideW * 2, h };
+    return box;
   }
 
   window.addEventListener('resize', layout);
@@ -239,9 +236,17 @@ const WumplePage = (() => {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
   }
-  document.getElementById('fullscreen').addEventListener('click', e => {
+  fullscreenButton.addEventListener('click', e => {
     e.currentTarget.blur();
     toggleFullscreen();
+  });
+  // With a mouse the button shows while the mouse moves, and keeps off the
+  // picture otherwise.
+  let mouseTimer = 0;
+  window.addEventListener('mousemove', () => {
+    document.body.classList.add('mouse');
+    clearTimeout(mouseTimer);
+    mouseTimer = setTimeout(() => document.body.classList.remove('mouse'), 2500);
   });
 
   // ---- The speaker: an AudioWorklet playing the chunks the game renders.
@@ -380,9 +385,11 @@ const WumplePage = (() => {
   function keepShot(name, rgba, width, height) {
     shots[name] = toDataUrl(rgba, width, height);
   }
+  // The game is running (its shown screen can be asked for).
+  let running = false;
   let lastScreen = null;
   function screen() {
-    if (!window.Module || !Module._wumple_shown_screen) return lastScreen;
+    if (!running) return lastScreen;
     const size = Module._malloc(8);
     const at = Module._wumple_shown_screen(size);
     const width = Module.HEAP32[size >> 2], height = Module.HEAP32[(size >> 2) + 1];
@@ -395,6 +402,7 @@ const WumplePage = (() => {
   const done = new Promise(resolve => { settle = resolve; });
   function gameEnded(status) {
     lastScreen = screen();
+    running = false;
     ended.hidden = false;
     settle(status);
   }
@@ -410,6 +418,7 @@ const WumplePage = (() => {
     print: text => console.log(text),
     printErr: text => console.warn(text),
     onRuntimeInitialized: () => {
+      running = true;
       if (!scriptName) {
         Module.callMain([]);
         return;
