@@ -33,7 +33,7 @@ class PageAudio {
 
   SpeakerSynth synth_;
   double last_end_ = 0;
-  bool resting_ = true;
+  bool resting_ = false;
   std::vector<std::int16_t> samples_;
   std::vector<float> floats_;
 };

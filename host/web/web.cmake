@@ -25,6 +25,10 @@ add_library(wumple_web_host STATIC
 )
 target_link_libraries(wumple_web_host PUBLIC wumple_platform wumple_synth wumple_page)
 
+# Debian's emscripten runs its JavaScript tools with the machine's node,
+# which finds their modules only in Debian's node folder.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
 set(WUMPLE_SITE ${CMAKE_CURRENT_BINARY_DIR}/site)
 add_executable(wumple-web app/wumple_web.cpp)
 target_link_libraries(wumple-web PRIVATE wumple_game wumple_web_host wumple_headless_host)
