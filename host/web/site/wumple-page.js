@@ -44,6 +44,10 @@ const WumplePage = (() => {
     }
   }
 
+  // How late the page's timers fire, in milliseconds, give or take.
+  const kTimerLate = 0.3;
+  // The shortest timer the page keeps to when timers are set one from another.
+  const kTimerFloor = 4;
   function sleep(seconds, wakeOnEvent) {
     return new Promise(resolve => {
       let timer = 0;
@@ -63,8 +67,17 @@ const WumplePage = (() => {
         }
         waker = finish;
       }
+      const ms = seconds * 1000 - kTimerLate;
       if (seconds <= 0) nextTurn(finish);
-      else if (seconds < 1e6) timer = setTimeout(finish, Math.round(seconds * 1000));
+      else if (ms >= kTimerFloor) {
+        if (seconds < 1e6) timer = setTimeout(finish, ms);
+      } else {
+        // A short timer is set from a message's turn of its own: one set
+        // from a timer's turn, again and again, is held back to 4 ms.
+        nextTurn(() => {
+          if (!done) timer = setTimeout(finish, Math.max(0, ms));
+        });
+      }
     });
   }
 
