@@ -18,12 +18,6 @@ namespace wumple {
 
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kComma = ',';
-constexpr char kQuote = '"';
-constexpr char kSpace = ' ';
-
 // Whether `name` is there and is a file rather than a folder.
 bool is_file(const std::string& name) {
   struct stat st;
@@ -49,6 +43,15 @@ std::optional<std::string> find_file(const std::string& name) {
   return found;
 }
 
+// The full name of a file of the current directory, for opening it again
+// from anywhere.
+std::string full_name(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char buffer[4096];
+  if (!::getcwd(buffer, sizeof buffer)) return "";
+  return std::string(buffer) + "/" + name;
+}
+
 }  // namespace
 
 bool file_exists(const std::string& name) { return find_file(name).has_value(); }
@@ -57,6 +60,7 @@ void close_files(Machine& m) {
   if (m.file) std::fclose(m.file);
   m.file = nullptr;
   m.file_mode = FileMode::closed;
+  m.file_name.clear();
 }
 
 // Opening a file closes the one open before it.
@@ -67,6 +71,7 @@ void open_for_reading(Machine& m, const std::string& name) {
   m.file = std::fopen(found->c_str(), "rb");
   if (!m.file) throw PlatformFailure(errno == ENOENT ? kFileNotFound : kPermissionDenied);
   m.file_mode = FileMode::reading;
+  m.file_name = full_name(*found);
 }
 
 // Writes over a file of that name in any case, or makes a new one.
@@ -76,6 +81,7 @@ void open_for_writing(Machine& m, const std::string& name) {
   m.file = std::fopen(on_disk.c_str(), "wb");
   if (!m.file) throw PlatformFailure(kPermissionDenied);
   m.file_mode = FileMode::writing;
+  m.file_name = full_name(on_disk);
 }
 
 // An item: spaces before it are skipped; it runs up to the next carriage
@@ -90,7 +96,7 @@ std::string read_item(Machine& m) {
   if (m.file_mode != FileMode::reading || !m.file) throw PlatformFailure(kInputPastEnd);
   std::FILE* f = m.file;
   int c;
-  do c = std::getc(f); while (c == kSpace || c == kLineFeed);
+  do c = std::getc(f); while (c == kBlank || c == kLineFeed);
   if (c == EOF) throw PlatformFailure(kInputPastEnd);
 
   std::string item;
@@ -107,7 +113,7 @@ std::string read_item(Machine& m) {
   for (; c != EOF && c != kCarriageReturn && c != kComma; c = std::getc(f)) {
     if (c != kLineFeed) item += static_cast<char>(c);
   }
-  const std::size_t last = item.find_last_not_of(kSpace);
+  const std::size_t last = item.find_last_not_of(kBlank);
   item.erase(last == std::string::npos ? 0 : last + 1);
   return item;
 }
@@ -117,7 +123,7 @@ std::string read_item(Machine& m) {
 void write_line(Machine& m, std::string_view text) {
   if (m.file_mode != FileMode::writing || !m.file) throw PlatformFailure(kIllegalFunctionCall);
   if (std::fwrite(text.data(), 1, text.size(), m.file) != text.size() ||
-      std::fputs("\r\n", m.file) == EOF) {
+      std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), m.file) != kLineEnd.size()) {
     throw PlatformFailure(kPermissionDenied);
   }
 }
