@@ -158,7 +158,9 @@ for (let run = 0; run < runs; ++run) {
     const page = await context.newPage();
     await page.setViewport(kViewport);
     await page.goto(server.url);
-    await sleep(3000);
+    // The title is drawn within two seconds; the browser has settled (its
+    // second compile of the game's code done) a few seconds later.
+    await sleep(8000);
     add('cpu: at the title (% of a core)', await cpuDuring(root, null));
     add('memory: all processes at the title (PSS, MB)', pssMegabytes(root));
     await page.keyboard.press('1');

@@ -228,6 +228,47 @@ describe('the page on the real clock', () => {
     await close();
   });
 
+  test('the picture is 4:3 at the device\'s own pixels, whatever the page\'s size and density', async () => {
+    const cases = [
+      { width: 1024, height: 768, deviceScaleFactor: 1 },
+      { width: 1280, height: 600, deviceScaleFactor: 2 },
+      { width: 500, height: 900, deviceScaleFactor: 1.5 },
+      { width: 333, height: 250, deviceScaleFactor: 3 },
+    ];
+    const { page, close } = await open('');
+    for (const viewport of cases) {
+      await page.setViewport(viewport);
+      const shown = await page.waitForFunction(v => {
+        const c = document.getElementById('picture');
+        const b = c.getBoundingClientRect();
+        return c.width === Math.round(b.width * v.deviceScaleFactor) && { w: c.width, h: c.height, box: b.toJSON() };
+      }, {}, viewport).then(h => h.jsonValue());
+      const what = JSON.stringify({ viewport, shown });
+      assert.ok(Math.abs(shown.w * 3 - shown.h * 4) <= 4, `4:3: ${what}`);
+      assert.equal(shown.h, Math.round(shown.box.height * viewport.deviceScaleFactor), `rows at the device's pixels: ${what}`);
+      const fills = Math.abs(shown.box.width - viewport.width) < 1 || Math.abs(shown.box.height - viewport.height) < 1;
+      assert.ok(fills, `as large as fits: ${what}`);
+      assert.ok(shown.box.left >= 0 && shown.box.top >= 0 && shown.box.right <= viewport.width + 0.5 &&
+        shown.box.bottom <= viewport.height + 0.5, `inside the page: ${what}`);
+    }
+    await close();
+  });
+
+  test('F11 and Alt+Enter toggle fullscreen and never reach the game', async () => {
+    const native = nativeTitle();
+    const { page, close } = await open('');
+    assert.equal((await waitForScreen(page, native.png('title.png'))).differing, 0);
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+    await new Promise(r => setTimeout(r, 300));
+    assert.equal((await waitForScreen(page, native.png('title.png'), 1)).differing, 0, 'the title as it was');
+    await close();
+  });
+
   test('a phone: the on-screen buttons stay off the board and play level 0 to its pellet', async () => {
     const route = levelZeroRoute();
     const native = runNative(demoWithShots().split('\n').slice(0, 200).join('\n') + '\nquit\n');
