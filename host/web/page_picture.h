@@ -1,11 +1,16 @@
-// The canvas of the page kept up to date with the shown screen: only the
-// rows that changed are drawn again, and nothing is drawn while nothing
-// changes.
+// The canvas of the page kept up to date with the shown screen, through the
+// scaler every host shares: the canvas has the device's own pixels, the
+// picture is scaled into it by our code (so it shows 1:1, crisp at any
+// size and pixel density), and only the rows that changed are put again;
+// nothing is put while nothing changes. The browser shows a changed canvas
+// at its next display frame, so the canvas is the refresh grid's picture as
+// soon as it is put.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "host/common/scaler.h"
 #include "host/web/page.h"
 #include "platform/machine.h"
 
@@ -13,17 +18,18 @@ namespace wumple {
 
 class PagePicture {
  public:
-  // Brings the canvas up to date with the machine's shown screen.
+  // Brings the canvas up to date with the machine's shown screen, laid out
+  // anew when the page's picture size has changed.
   void update(const Machine& m);
 
  private:
   page::PictureSize canvas_;
-  ScreenMode shown_mode_ = ScreenMode::text;
-  bool whole_ = true;
-  std::uint64_t drawn_version_ = ~std::uint64_t{0};
-  // The screen's pixels as the canvas shows them, and RGBA rows to put.
-  std::vector<std::uint8_t> shown_pixels_;
-  std::vector<std::uint8_t> rgba_;
+  WindowPicture window_;
+  // The canvas's pixels as RGBA, and what they show.
+  std::vector<std::uint8_t> pixels_;
+  std::uint64_t drawn_version_ = 0;
+  ScreenMode drawn_mode_ = ScreenMode::text;
+  bool drawn_ = false;
 };
 
 }  // namespace wumple

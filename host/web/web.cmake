@@ -19,11 +19,12 @@ target_link_libraries(wumple_headless_host PUBLIC wumple_platform wumple_page)
 # The browser host, and the command part of a machine without processes.
 add_library(wumple_web_host STATIC
   host/web/web_host.cpp
+  host/web/web_keys.cpp
   host/web/page_picture.cpp
   host/web/page_audio.cpp
   host/web/web_interpreter.cpp
 )
-target_link_libraries(wumple_web_host PUBLIC wumple_platform wumple_synth wumple_page)
+target_link_libraries(wumple_web_host PUBLIC wumple_platform wumple_synth wumple_host_common wumple_page)
 
 # Debian's emscripten runs its JavaScript tools with the machine's node,
 # which finds their modules only in Debian's node folder.

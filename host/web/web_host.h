@@ -5,8 +5,7 @@
 // audio worklet.
 #pragma once
 
-#include <string>
-
+#include "host/common/key_repeat.h"
 #include "host/web/page_audio.h"
 #include "host/web/page_picture.h"
 #include "platform/host.h"
@@ -35,11 +34,8 @@ class WebHost : public Host {
   PageAudio audio_;
   double next_folder_check_ = 0;
 
-  // The held key that repeats, and when it next does.
-  bool repeating_ = false;
-  std::string repeat_code_;
-  int repeat_modifiers_ = 0;
-  double next_repeat_ = 0;
+  // The held key that repeats.
+  KeyRepeat repeat_;
 };
 
 // The game's folder in the page's file system.

@@ -161,7 +161,7 @@ const WumplePage = (() => {
   }
 
   // ---- The picture: 4:3, as large as fits beside the touch buttons, its
-  // canvas at the device's own pixels.
+  // canvas at the device's own pixels, shown 1:1 (the game scales into it).
 
   let picture = { width: canvas.width, height: canvas.height };
   function layout() {
@@ -172,8 +172,9 @@ const WumplePage = (() => {
     const cssW = Math.min(box.w, box.h * 4 / 3);
     const cssH = cssW * 3 / 4;
     const dpr = window.devicePixelRatio || 1;
-    const width = Math.max(4, Math.round(cssW * dpr));
-    const height = Math.max(3, Math.round(width * 3 / 4));
+    // Whole groups of four columns, so that the rows come out whole too.
+    const width = Math.max(4, Math.floor((cssW * dpr) / 4) * 4);
+    const height = (width * 3) / 4;
     picture = { width, height };
     canvas.style.width = width / dpr + 'px';
     canvas.style.height = height / dpr + 'px';
