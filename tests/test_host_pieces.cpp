@@ -615,7 +615,7 @@ TEST(PresentSchedule, TheRefreshRateAskedForOrTheDisplaysOwn) {
 }
 
 TEST(PresentSchedule, TheLogHoldsTheClockTheRatesAndOneLinePerPresent) {
-  ScratchFolder dir;
+  ScratchDir dir(ScratchDir::entered);
   {
     PresentLog log;
     ASSERT_TRUE(log.open("presents.log", 2.0));
@@ -625,7 +625,7 @@ TEST(PresentSchedule, TheLogHoldsTheClockTheRatesAndOneLinePerPresent) {
     log.refresh_rate(75);
     log.present(3.25, 243, "text", 8, 0);
   }
-  const std::string text = ScratchFolder::file_bytes("presents.log");
+  const std::string text = dir.read("presents.log");
   std::vector<std::string> lines;
   for (std::size_t at = 0, next; at < text.size(); at = next + 1) {
     next = text.find('\n', at);

@@ -14,20 +14,18 @@
 #endif
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/common/key_repeat.h"
 #include "host/common/present_schedule.h"
 #include "host/common/scaler.h"
+#include "host/common/sleeper.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "platform/machine.h"
@@ -42,17 +40,6 @@ namespace {
 
 // Longest single sleep, so that a signal is noticed soon.
 constexpr int kLongestSleepMs = 100;
-
-// A sleep's wake-up time is first taken as this, then estimated in steps
-// of kWakeUpStep, never above kLongestWakeUp.
-constexpr double kWakeUpGuess = 50e-6;
-constexpr double kWakeUpStep = 2e-6;
-constexpr double kLongestWakeUp = 300e-6;
-
-// Set by SIGINT or SIGTERM: the program ends as if the window were closed.
-volatile std::sig_atomic_t quit_signal = 0;
-
-void on_quit_signal(int) { quit_signal = 1; }
 
 // How the window surface packs red, green and blue: with shifts for 32-bit
 // channels, else as SDL maps a colour.
@@ -78,8 +65,9 @@ struct SdlHost::Impl {
   double counter_frequency = 1;
   std::optional<SdlSpeaker> speaker;
 
-  void (*previous_sigint)(int) = SIG_DFL;
-  void (*previous_sigterm)(int) = SIG_DFL;
+  // SIGINT and SIGTERM are ours from the start: they end the game as a
+  // closed window does.
+  QuitSignals signals;
 
   // The window surface as last laid out, and the picture kept in it.
   SDL_Surface* surface = nullptr;
@@ -101,37 +89,14 @@ struct SdlHost::Impl {
   double forced_refresh_hz = 0;
   PresentLog present_log;
 
-  // How late a sleep wakes up, as seen lately (a running estimate of the
-  // median): a short sleep aims that much early and waits out the rest
-  // awake, so that the polls, and with them the game's 30 frames a second,
-  // do not run late by the wake-up time each.
-  double wake_up_time = kWakeUpGuess;
+  // Short sleeps on time.
+  Sleeper sleeper{[this] { return clock(); }};
 
   // The held key's repeat, matched to its release by SDL scan code.
   KeyRepeat repeat;
 
-  void restore_signals() const {
-    std::signal(SIGINT, previous_sigint == SIG_ERR ? SIG_DFL : previous_sigint);
-    std::signal(SIGTERM, previous_sigterm == SIG_ERR ? SIG_DFL : previous_sigterm);
-  }
-
   double clock() const {
     return static_cast<double>(SDL_GetPerformanceCounter() - counter_start) / counter_frequency;
-  }
-
-  // Sleeps until host time `until`: asleep to a wake-up time early, then
-  // yielding until the moment.
-  void sleep_until(double until) {
-    const double aim = until - wake_up_time;
-    const double before = clock();
-    if (aim > before) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(aim - before));
-      // The estimate moves a step towards how late this sleep woke.
-      const double late = clock() - aim;
-      wake_up_time = std::clamp(wake_up_time + (late > wake_up_time ? kWakeUpStep : -kWakeUpStep), 0.0,
-                                kLongestWakeUp);
-    }
-    while (clock() < until) std::this_thread::yield();
   }
 
   // Lays the picture out in the current window surface, black around it.
@@ -286,7 +251,7 @@ struct SdlHost::Impl {
   // Everything that happened since the last look: signals, events, the
   // held key's repeat; then the picture.
   void service(Machine& m) {
-    if (quit_signal) throw QuitRequest{0};
+    if (QuitSignals::raised()) throw QuitRequest{0};
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(m, e);
     repeat_key(m);
@@ -295,15 +260,10 @@ struct SdlHost::Impl {
 };
 
 SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
-  // SIGINT and SIGTERM are ours from the start: they end the game as a
-  // closed window does.
-  quit_signal = 0;
-  impl_->previous_sigint = std::signal(SIGINT, on_quit_signal);
-  impl_->previous_sigterm = std::signal(SIGTERM, on_quit_signal);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto fail = [this](const std::string& why) {
     SDL_Quit();
-    impl_->restore_signals();
+    impl_->signals.restore();
     throw std::runtime_error("cannot open the game's window: " + why);
   };
 
@@ -347,7 +307,7 @@ SdlHost::~SdlHost() {
   impl_->speaker.reset();
   SDL_DestroyWindow(impl_->window);
   SDL_Quit();
-  impl_->restore_signals();
+  impl_->signals.restore();
 }
 
 double SdlHost::now() { return impl_->clock(); }
@@ -375,7 +335,7 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
     }
     // A short wait (the pace of the polls, drawing being paid for, the next
     // present) is one sleep to the moment; events keep until it is over.
-    impl_->sleep_until(until);
+    impl_->sleeper.sleep_until(until);
   }
 }
 
