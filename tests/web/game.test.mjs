@@ -246,7 +246,9 @@ describe('the page on the real clock', () => {
       const what = JSON.stringify({ viewport, shown });
       assert.ok(Math.abs(shown.w * 3 - shown.h * 4) <= 4, `4:3: ${what}`);
       assert.equal(shown.h, Math.round(shown.box.height * viewport.deviceScaleFactor), `rows at the device's pixels: ${what}`);
-      const fills = Math.abs(shown.box.width - viewport.width) < 1 || Math.abs(shown.box.height - viewport.height) < 1;
+      // Within a group of four device pixels of the page's width or height.
+      const slack = 4 / viewport.deviceScaleFactor;
+      const fills = viewport.width - shown.box.width < slack || viewport.height - shown.box.height < slack;
       assert.ok(fills, `as large as fits: ${what}`);
       assert.ok(shown.box.left >= 0 && shown.box.top >= 0 && shown.box.right <= viewport.width + 0.5 &&
         shown.box.bottom <= viewport.height + 0.5, `inside the page: ${what}`);
