@@ -118,9 +118,14 @@ std::string format_time_of_day(double seconds) {
 }
 
 std::string format_seconds(double seconds) {
+  // The fewest decimals that read back as the very same number.
   char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, seconds);
-  return std::string(text, result.ptr);
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, seconds);
+    if (std::strtod(text, nullptr) == seconds) return text;
+  }
+  std::snprintf(text, sizeof text, "%.17g", seconds);
+  return text;
 }
 
 std::string key_step_name(std::string_view chars) {
