@@ -87,7 +87,8 @@ class Session {
   bool noted_ = false;
   std::optional<std::string> offer_;  // the run the player may resume
   int slot_ = 1;
-  bool asked_[5] = {};
+  // The keys asked for and not yet served, one a SessionKey.
+  bool asked_[static_cast<int>(SessionKey::fast_forward) + 1] = {};
 };
 
 }  // namespace wumple
