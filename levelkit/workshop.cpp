@@ -41,22 +41,6 @@ bool write_bytes(const std::filesystem::path& path, const std::string& bytes) {
   return static_cast<bool>(out << bytes) && static_cast<bool>(out.flush());
 }
 
-// Where each line of a text starts, the lines counted as the check counts
-// them: a line ends at a line feed, or at a carriage return that no line
-// feed follows.
-std::vector<std::size_t> line_starts(std::string_view bytes) {
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const bool ends = bytes[i] == kLineFeed || (bytes[i] == kCarriageReturn && (i + 1 >= bytes.size() || bytes[i + 1] != kLineFeed));
-    if (ends) starts.push_back(i + 1);
-  }
-  return starts;
-}
-
-int line_of(const std::vector<std::size_t>& starts, std::size_t offset) {
-  return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
-}
-
 }  // namespace
 
 std::vector<std::string> campaign_files() {
@@ -131,31 +115,7 @@ SlotCheck Workshop::check(int level) const {
   }
   out.report = format_check_report(report, name);
   out.ok = report.ok();
-
-  // Each finding at the item it is about: on its line, the items of that
-  // line in turn; a finding of the file as a whole at the end marker's
-  // place; otherwise the item the line lies in.
-  const std::string& bytes = text(level);
-  const std::vector<std::size_t> starts = line_starts(bytes);
-  const LevelRead read = read_level_text(bytes);
-  std::vector<int> item_lines;
-  for (const ItemRead& item : read.items) item_lines.push_back(line_of(starts, item.begin));
-  int previous_line = -1;
-  std::size_t taken_on_line = 0;
-  for (const CheckProblem& p : report.problems) {
-    long long tile = static_cast<long long>(read.items.size());
-    if (p.line > 0) {
-      taken_on_line = p.line == previous_line ? taken_on_line + 1 : 0;
-      previous_line = p.line;
-      const auto first = std::lower_bound(item_lines.begin(), item_lines.end(), p.line);
-      const auto last = std::upper_bound(item_lines.begin(), item_lines.end(), p.line);
-      if (first != last)
-        tile = (first - item_lines.begin()) + static_cast<long long>(std::min<std::size_t>(taken_on_line, (last - first) - 1));
-      else
-        tile = std::max<long long>(0, (first - item_lines.begin()) - 1);
-    }
-    out.findings.push_back({p.line, tile, p.text});
-  }
+  for (const CheckProblem& p : report.problems) out.findings.push_back({p.line, p.item, p.text});
   return out;
 }
 
@@ -167,6 +127,10 @@ std::string Workshop::picture(int level, Machine& m, HeadlessHost& host) const {
 
 GameState Workshop::state_before(int level) const {
   InDirectory here(folder_);
+  return state_before_level(level);
+}
+
+GameState state_before_level(int level) {
   HeadlessHost host;
   Machine m;
   init_machine(m, host, kNoon);
@@ -175,9 +139,14 @@ GameState Workshop::state_before(int level) const {
   // phase and the tile colour they leave.
   g.game_mode = 1;
   select_screen(m, ScreenMode::play);
-  for (int before = 0; before < level; ++before) {
-    g.level_index = static_cast<float>(before);
-    set_up_level_without_stars(m, g);
+  try {
+    for (int before = 0; before < level; ++before) {
+      g.level_index = static_cast<float>(before);
+      set_up_level_without_stars(m, g);
+    }
+  } catch (const PlatformFailure&) {
+    close_files(m);
+    throw;
   }
   g.level_index = static_cast<float>(level);
   return g;

@@ -84,9 +84,7 @@ class Workshop {
   // error it met, or "".
   std::string picture(int level, Machine& m, HeadlessHost& host) const;
 
-  // The game's state as the boards of the slots before `level` leave it,
-  // built as the picture builds them: ready for the set-up of `level` in a
-  // campaign (level index `level`, game mode 1).
+  // state_before_level on the session's files.
   GameState state_before(int level) const;
 
   // Writes every file into `dir` (made when missing); false when one cannot
@@ -97,6 +95,14 @@ class Workshop {
   std::string folder_;
   std::vector<std::string> texts_;  // one a file of campaign_files()
 };
+
+// The game's state as the boards of the levels before `level` leave it,
+// built from the level files of the current directory as `wumple-level
+// render` builds them (on a machine of its own, without stars): ready for
+// the set-up of `level` in a campaign (level index `level`, game mode 1),
+// as the menu's "1" would have left it there. An earlier board the game
+// cannot read throws its PlatformFailure.
+GameState state_before_level(int level);
 
 // The command line a solve script of the workshop names as its maker: what
 // `wumple-level` prints the same script for, run beside the saved campaign.

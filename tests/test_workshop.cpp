@@ -91,6 +91,7 @@ TEST(Workshop, CheckReportsAsTheToolAndPointsEachFindingAtItsTile) {
       {"clean", "6\r\n2\r\n*\r\n", {}},
       {"items that are not tile codes", "6\r\n5\r\n2\r\n\r\n*\r\n", {1, 3}},
       {"two on a line", "6\r\nx,2\r\n7\r\n*\r\n", {1, 2}},
+      {"the second on a line not a tile code", "6\r\n2,x\r\n*\r\n", {2, 2}},
       {"no end marker", "6\r\n2\r\n", {2}},
       {"text after the end marker", "6\r\n*\r\nmore\r\n", {1}},
       {"line feeds alone", "6\n2\n*\n", {1, 0, 0}},  // one long item, and no end marker after it
