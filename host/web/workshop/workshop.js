@@ -14,8 +14,10 @@
 
   const kTilesPerRow = 32;
   const kScreen = { width: 320, height: 200 };
-  // Rows shown at least: those that reach the screen.
+  // Rows shown at least (those that reach the screen), and at most (the
+  // rest lie far below the screen, where no worm goes).
   const kRowsShown = 20;
+  const kRowsAtMost = 40;
   // A new board's rows, as the campaign's boards have them.
   const kNewBoardRows = 19;
   // Where the session is kept between visits, and where "Play it" finds
@@ -411,7 +413,7 @@
   const gridContext = grid.getContext('2d');
 
   function gridRows() {
-    return Math.max(kRowsShown, Math.ceil((state.slot.items.length + 1) / kTilesPerRow));
+    return Math.min(kRowsAtMost, Math.max(kRowsShown, Math.ceil((state.slot.items.length + 1) / kTilesPerRow)));
   }
   function layOutGrid() {
     const width = (330 * kGridScale) + 2 * kGridMargin;
@@ -848,20 +850,21 @@
     if (!r || r.level !== state.level) return;
     const frame = Math.min(r.track.length, Math.floor((performance.now() - r.began) / 1000 / kFrameSeconds));
     const places = [r.start, ...r.track.slice(0, frame)];
-    g.strokeStyle = 'rgba(85,255,85,0.8)';
-    g.lineWidth = 2;
-    g.beginPath();
-    places.forEach((p, i) => (i ? g.lineTo : g.moveTo).call(g, o + p[0] * s, o + p[1] * s));
-    g.stroke();
+    for (const [colour, width] of [['#000', 4], ['#ffff88', 2]]) {
+      g.strokeStyle = colour;
+      g.lineWidth = width;
+      g.beginPath();
+      places.forEach((p, i) => (i ? g.lineTo : g.moveTo).call(g, o + p[0] * s, o + p[1] * s));
+      g.stroke();
+    }
     g.lineWidth = 1;
     const at = places[places.length - 1];
-    disc(g, s, o, at[0], at[1], 4, '#55ff55', '#000');
+    disc(g, s, o, at[0], at[1], 4, '#ffff55', '#000');
     const key = frame > 0 ? r.keys[frame - 1] : '';
-    g.fillStyle = '#fff';
-    g.font = `bold ${Math.round(5 * s)}px system-ui, sans-serif`;
-    g.textAlign = 'left';
-    g.textBaseline = 'top';
-    g.fillText(`frame ${frame + (frame >= r.track.length ? 1 : 0)}${key ? ': ' + key : ''}`, o + 18 * s, o + 16 * s);
+    const end = frame >= r.track.length;
+    $('route-frame').textContent = end
+      ? `Frame ${r.track.length + 1}: the pellet.`
+      : frame === 0 ? 'The start.' : `Frame ${frame}` + (key ? `: ${key}` : '');
   }
 
   // ---- Play it: the game's own page on the session's files
@@ -1252,8 +1255,12 @@
     picture: (level = state.level) => ask('picture', level).then(a => (a.rgba ? pngOf(a.rgba) : null)),
     // The findings as wumple-level check prints them.
     check: (level = state.level) => kit.slot(level).check.report,
-    // The route as a wumple-headless script, or "no way".
-    solve: (level = state.level, { free = false } = {}) => solve(level, free),
+    // The route as a wumple-headless script, or "no way" (the slot is then
+    // the one shown, with the route).
+    solve(level = state.level, { free = false } = {}) {
+      if (level !== state.level) selectSlot(level);
+      return solve(level, free);
+    },
     shareLink,
     campaignZip,
     // Where a screen pixel lies on the page, on the board's rows.
