@@ -16,6 +16,10 @@ namespace {
 
 // How often the game folder is looked at for what the game wrote.
 constexpr double kFolderCheckInterval = 1.0;
+// An idle game's wait for its next poll lasts this long after its last
+// keyboard call unless a key comes first: the menu polls a few times a
+// second instead of thirty while nothing changes, and answers a key at once.
+constexpr double kIdleWait = 0.25;
 // A wait this close to its end is over: the page's timers keep to the
 // millisecond, so a second sleep for less would only wake the page twice.
 constexpr double kCloseEnough = 0.0005;
@@ -53,21 +57,35 @@ double WebHost::service(Machine& m) {
     if (const std::optional<std::string> chars = game_key(*key)) push_key_press(m, *chars);
   }
   picture_.update(m);
-  if (n >= next_folder_check_) {
+  // The game writes its file only while it sets up a level, which changes
+  // the screen: the folder is looked at only after the screen has changed.
+  if (m.screen_version != folder_checked_version_ && n >= next_folder_check_) {
     page::keep_folder(kGameFolder);
+    folder_checked_version_ = m.screen_version;
     next_folder_check_ = n + kFolderCheckInterval;
   }
   return audio_.feed(n);
 }
 
+void WebHost::keyboard_call(Machine& m) {
+  version_at_keyboard_call_ = m.screen_version;
+  keyboard_call_at_ = now();
+}
+
 void WebHost::wait_until(Machine& m, double t, bool wake_on_key) {
   const std::uint64_t presses = m.presses;
+  // Nothing drawn since the last keyboard call, no key waiting or held: the
+  // wait may last until a key comes, or until the idle wait is over.
+  const bool idle = !wake_on_key && m.screen_version == version_at_keyboard_call_ && m.keys.empty();
   for (;;) {
     const double audio_gap = service(m);
-    if (wake_on_key && m.presses != presses) return;
+    const bool pressed = m.presses != presses;
+    if (wake_on_key && pressed) return;
     const double n = now();
-    if (n >= t - kCloseEnough) return;
-    const double until = std::min({t, n + audio_gap, repeat_.next_due()});
+    const bool stretch = idle && !pressed && audio_gap > 1e299 && repeat_.next_due() > 1e299;
+    const double due = stretch ? std::max(t, keyboard_call_at_ + kIdleWait) : t;
+    if (n >= due - kCloseEnough) return;
+    const double until = std::min({due, n + audio_gap, repeat_.next_due()});
     page::sleep(std::max(0.0, until - n), true);
   }
 }

@@ -5,6 +5,8 @@
 // audio worklet.
 #pragma once
 
+#include <cstdint>
+
 #include "host/common/key_repeat.h"
 #include "host/web/page_audio.h"
 #include "host/web/page_picture.h"
@@ -18,6 +20,7 @@ class WebHost : public Host {
 
   double now() override;
   void wait_until(Machine& m, double t, bool wake_on_key) override;
+  void keyboard_call(Machine& m) override;
   void speaker(const SpeakerEntry& entry) override;
   void speaker_silence(double at) override;
   void idle(Machine& m) override;
@@ -33,6 +36,12 @@ class WebHost : public Host {
   PagePicture picture_;
   PageAudio audio_;
   double next_folder_check_ = 0;
+
+  // The screen as it was at the last keyboard call, and when that was: a
+  // game that polls again without having drawn anything (the menu) is idle.
+  std::uint64_t version_at_keyboard_call_ = 0;
+  double keyboard_call_at_ = 0;
+  std::uint64_t folder_checked_version_ = 0;
 
   // The held key that repeats.
   KeyRepeat repeat_;

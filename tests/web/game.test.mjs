@@ -246,12 +246,45 @@ describe('the page on the real clock', () => {
       const what = JSON.stringify({ viewport, shown });
       assert.ok(Math.abs(shown.w * 3 - shown.h * 4) <= 4, `4:3: ${what}`);
       assert.equal(shown.h, Math.round(shown.box.height * viewport.deviceScaleFactor), `rows at the device's pixels: ${what}`);
-      const fills = Math.abs(shown.box.width - viewport.width) < 1 || Math.abs(shown.box.height - viewport.height) < 1;
+      // Within a group of four device pixels of the page's width or height.
+      const slack = 4 / viewport.deviceScaleFactor;
+      const fills = viewport.width - shown.box.width < slack || viewport.height - shown.box.height < slack;
       assert.ok(fills, `as large as fits: ${what}`);
       assert.ok(shown.box.left >= 0 && shown.box.top >= 0 && shown.box.right <= viewport.width + 0.5 &&
         shown.box.bottom <= viewport.height + 0.5, `inside the page: ${what}`);
     }
     await close();
+  });
+
+  test('sound waits for the first key, the page says so until then, and then the jump sounds', async () => {
+    // A browser that lets sound start only after a key or a touch.
+    const strict = await launch({ autoplay: false });
+    try {
+      const page = await strict.newPage();
+      await page.evaluateOnNewDocument(() => {
+        window.sounding = 0;
+        const post = MessagePort.prototype.postMessage;
+        MessagePort.prototype.postMessage = function (message, ...rest) {
+          if (message instanceof Float32Array) window.sounding += message.filter(v => v !== 0).length;
+          return post.call(this, message, ...rest);
+        };
+      });
+      await page.setViewport({ width: 1024, height: 768 });
+      await page.goto(server.url);
+      await new Promise(r => setTimeout(r, 1500));
+      const notice = () => page.$eval('#notice', e => getComputedStyle(e).display !== 'none' && e.textContent);
+      assert.match(await notice(), /first key or touch/);
+      await page.keyboard.press('1');
+      await page.waitForFunction(() => document.getElementById('notice').classList.contains('gone'), { timeout: 5000 });
+      await new Promise(r => setTimeout(r, 3000));
+      assert.equal(await page.evaluate(() => window.sounding), 0, 'nothing sounds before the jump');
+      await page.keyboard.press('a');
+      await new Promise(r => setTimeout(r, 200));
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => window.sounding > 1000, { timeout: 3000 });
+    } finally {
+      await strict.close();
+    }
   });
 
   test('F11 and Alt+Enter toggle fullscreen and never reach the game', async () => {

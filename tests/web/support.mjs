@@ -44,9 +44,11 @@ export async function serve(folders) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise(r => server.close(r)) };
 }
 
-// Headless Chromium without a GPU; its sound muted unless asked for.
-export function launch({ mute = true } = {}) {
-  const args = ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'];
+// Headless Chromium without a GPU; sound allowed to start without a key or
+// a touch, and muted, unless asked otherwise.
+export function launch({ mute = true, autoplay = true } = {}) {
+  const args = ['--no-sandbox', '--disable-gpu'];
+  if (autoplay) args.push('--autoplay-policy=no-user-gesture-required');
   if (mute) args.push('--mute-audio');
   return puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
 }

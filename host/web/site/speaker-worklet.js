@@ -18,16 +18,16 @@ class Speaker extends AudioWorkletProcessor {
     let i = 0;
     while (i < out.length && this.chunks.length > 0) {
       const chunk = this.chunks[0];
-      const n = Math.min(out.length - i, chunk.length - this.at);
-      out.set(chunk.subarray(this.at, this.at + n), i);
-      i += n;
-      this.at += n;
-      if (this.at >= chunk.length) {
+      let at = this.at;
+      const end = Math.min(chunk.length, at + out.length - i);
+      while (at < end) out[i++] = chunk[at++];
+      if (at >= chunk.length) {
         this.chunks.shift();
-        this.at = 0;
+        at = 0;
       }
+      this.at = at;
     }
-    out.fill(0, i);
+    while (i < out.length) out[i++] = 0;
     return true;
   }
 }
