@@ -1146,6 +1146,7 @@
     }
     $('save').addEventListener('click', saveFile);
     $('save-campaign').addEventListener('click', saveCampaign);
+    $('save-zip').addEventListener('click', () => download(campaignZip(), kCampaignFolder + '.zip', 'application/zip'));
     $('share').addEventListener('click', async () => {
       const link = await shareLink();
       $('share-level').textContent = state.level;
