@@ -52,7 +52,6 @@
     hover: null,        // the tile under the pointer
     flash: null,        // { tile, until }
     picture: null,      // { level, rgba } as last drawn
-    version: 0,         // bumped at every change of the session
     route: null,        // the route being shown: { level, start, track, keys, began }
   };
 
@@ -107,7 +106,6 @@
   }
 
   function changed() {
-    ++state.version;
     state.slot = kit.slot(state.level);
     drawGrid();
     showChecks();
@@ -727,12 +725,14 @@
   // ---- Solving, in a worker of its own
 
   let solving = null;  // { worker, level, version, resolve, reject }
-  const solved = {};   // level -> { version, answer }
+  const solved = {};   // level -> { version, answer, free }
+  // What a solve of `level` depends on: the files of the slots up to it.
+  const solveKey = level => Array.from({ length: level + 1 }, (_, l) => kit.text(l)).join('\0');
 
   function solve(level = state.level, free = $('free').checked) {
     stopSolve();
     const worker = new Worker('workshop-worker.js');
-    const version = state.version;
+    const version = solveKey(level);
     $('solve').disabled = true;
     $('cancel').hidden = false;
     status(`Solving level ${level}…`, '');
@@ -771,13 +771,9 @@
     $('solve-status').textContent = text;
     $('solve-status').className = 'note ' + kind;
   }
+  // A route found before the last change is shown as such.
   function markSolveStale() {
-    const s = solved[state.level];
-    if (s && s.version !== state.version && !$('solve-result').hidden) {
-      $('route-line').dataset.stale = '1';
-      status('The board has changed since: solve again.', '');
-      stopRoute();
-    }
+    if (solved[state.level] && !solving) showSolveFor(state.level);
   }
   function showSolveFor(level, fresh = false) {
     const s = solved[level];
@@ -790,7 +786,7 @@
     }
     const r = s.answer.result;
     const last = r.levels[r.levels.length - 1];
-    const stale = s.version !== state.version;
+    const stale = s.version !== solveKey(level);
     const seconds = (s.answer.ms / 1000).toFixed(2);
     if (!r.complete) {
       // "level N (FILE): why", as wumple-level solve says it.
@@ -805,6 +801,7 @@
     status(`A way to the pellet${s.free ? ' (a key in any frame)' : ''}: found in ${seconds} s` +
       (stale ? '; the board has changed since, solve again' : ''), stale ? '' : 'found');
     $('solve-result').hidden = false;
+    $('replay').disabled = stale;
     $('route-line').textContent = `Pellet in frame ${last.frames} (${(last.frames / 30).toFixed(2)} s of play), ${last.keys} keys.`;
     $('route-keys').textContent = 'Keys: ' + last.summary;
     $('script').textContent = r.output;
@@ -842,6 +839,7 @@
     if (!state.route) return;
     cancelAnimationFrame(state.route.timer);
     state.route = null;
+    $('route-frame').textContent = '';
     drawGrid();
     drawPicture();
   }
