@@ -5,7 +5,7 @@
 // the title, in play with a key every third frame, and in play with sound
 // (a jump every sixth frame), beside a floor page that only draws a 320x200
 // canvas 30 times a second scaled to the same size. Also the memory (PSS)
-// of all the browser's processes at the title.
+// of all the browser's processes at the title, and the game's pace in play.
 //
 //   node tools/measure_web.mjs [--site DIR] [--seconds S] [--runs N] [--loads N]
 //
@@ -31,7 +31,7 @@ const kViewport = { width: 1024, height: 768 };
 
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 const median = xs => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const range = xs => `${Math.min(...xs).toFixed(1)}–${Math.max(...xs).toFixed(1)}`;
+const range = xs => `${Math.min(...xs).toFixed(2)}–${Math.max(...xs).toFixed(2)}`;
 
 // The floor page: a 320x200 canvas drawn 30 times a second, shown at the
 // size the game's picture takes in the same window (4:3, as large as fits).
@@ -165,6 +165,20 @@ for (let run = 0; run < runs; ++run) {
     add('memory: all processes at the title (PSS, MB)', pssMegabytes(root));
     await page.keyboard.press('1');
     await sleep(4000);
+    // The game's pace standing in play: the waits of a poll's length (the
+    // waits that pay for drawing are shorter) a second.
+    add('pace: frames a second in play, standing', await page.evaluate(secs => new Promise(resolve => {
+      let polls = 0;
+      const sleep = WumplePage.sleep;
+      WumplePage.sleep = (s, wake) => {
+        if (s > 0.01) ++polls;
+        return sleep(s, wake);
+      };
+      setTimeout(() => {
+        WumplePage.sleep = sleep;
+        resolve(polls / secs);
+      }, secs * 1000);
+    }), 5));
     // On the first board the worm walks a tile east and back, and lives.
     add('cpu: in play, a key every third frame (% of a core)', await cpuDuring(root, () => pressing(page, ['p', 'o', 'o', 'p'])));
     await context.close();
@@ -188,7 +202,7 @@ for (let run = 0; run < runs; ++run) {
 }
 
 for (const [name, values] of Object.entries(results)) {
-  console.log(`${name}: ${median(values).toFixed(1)} (${range(values)}, ${values.length} runs)`);
+  console.log(`${name}: ${median(values).toFixed(2)} (${range(values)}, ${values.length} runs)`);
 }
 await browser.close();
 await server.close();

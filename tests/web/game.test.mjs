@@ -287,7 +287,7 @@ describe('the page on the real clock', () => {
     }
   });
 
-  test('F11 and Alt+Enter toggle fullscreen and never reach the game', async () => {
+  test('F11, Alt+Enter and the button toggle fullscreen; the keys never reach the game', async () => {
     const native = nativeTitle();
     const { page, close } = await open('');
     assert.equal((await waitForScreen(page, native.png('title.png'))).differing, 0);
@@ -296,6 +296,13 @@ describe('the page on the real clock', () => {
     await page.keyboard.down('Alt');
     await page.keyboard.press('Enter');
     await page.keyboard.up('Alt');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+    // The button shows while the mouse moves.
+    await page.mouse.move(500, 300);
+    await page.mouse.move(520, 320);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
     await new Promise(r => setTimeout(r, 300));
     assert.equal((await waitForScreen(page, native.png('title.png'), 1)).differing, 0, 'the title as it was');

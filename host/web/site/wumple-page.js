@@ -301,6 +301,7 @@ const WumplePage = (() => {
     }
     if (!unlocked && audio.ctx.state === 'suspended') audio.ctx.resume().catch(() => {});
   }
+  if (!window.AudioContext) notice.classList.add('gone');
   function audioRunning() {
     return unlocked;
   }
