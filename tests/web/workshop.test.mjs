@@ -4,7 +4,8 @@
 // script is `wumple-level solve`'s and its replay on the saved campaign
 // reaches the pellet; a shared link opens the same board; opened and dropped
 // files that the game does not read as meant show `wumple-level check`'s
-// findings; "Play it" plays the board on the game's page and Esc comes back.
+// findings and are mended when saved; "Play it" plays the board on the
+// game's page and Esc comes back.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -279,6 +280,11 @@ describe('the level workshop', () => {
       assert.equal(await page.$eval('#mend', e => e.hidden), false, `${c.name}: it can be mended`);
       assert.match(await page.$eval('#picture-error', e => e.textContent), /Input past end of file/, `${c.name}: the game stops`);
     }
+    // Saved, they are mended into the game's format first.
+    page.on('dialog', d => d.accept());
+    await page.click('#save-zip');
+    assert.equal(await page.evaluate(() => window.workshop.levelFile(3)), '6\r\n2\r\n2\r\n*\r\n');
+    assert.equal(await page.evaluate(() => window.workshop.levelFile(7)), '6\r\n2\r\n5\r\n*\r\n');
     await close();
   });
 

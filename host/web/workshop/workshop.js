@@ -945,7 +945,18 @@
     a.remove();
     setTimeout(() => URL.revokeObjectURL(a.href), 5000);
   }
+  // Files are saved in the game's format: one that is not is mended first,
+  // if the maker agrees (the checks say what mending changes).
+  function inTheGamesFormat(levels) {
+    const off = levels.filter(level => kit.mend(kit.text(level)) !== kit.text(level));
+    if (!off.length) return true;
+    const which = off.map(level => `level ${level} (${fileOf(level)})`).join(', ');
+    if (!confirm(`Not in the game's format: ${which}. Mend ${off.length > 1 ? 'them' : 'it'} and save?`)) return false;
+    for (const level of off) setText(level, kit.mend(kit.text(level)));
+    return true;
+  }
   async function saveFile() {
+    if (!inTheGamesFormat([state.level])) return;
     const name = fileOf(state.level);
     const bytes = bytesOfText(textOf());
     if (window.showSaveFilePicker) {
@@ -1025,6 +1036,7 @@
     return zipOf(files.map(f => ({ name: `${kCampaignFolder}/${f.name}`, bytes: bytesOfText(kit.text(f.slots[0])) })));
   }
   async function saveCampaign() {
+    if (!inTheGamesFormat(files.map(f => f.slots[0]))) return;
     if (window.showDirectoryPicker) {
       try {
         const dir = await window.showDirectoryPicker({ id: 'wumple-campaign', mode: 'readwrite' });
@@ -1144,7 +1156,9 @@
     }
     $('save').addEventListener('click', saveFile);
     $('save-campaign').addEventListener('click', saveCampaign);
-    $('save-zip').addEventListener('click', () => download(campaignZip(), kCampaignFolder + '.zip', 'application/zip'));
+    $('save-zip').addEventListener('click', () => {
+      if (inTheGamesFormat(files.map(f => f.slots[0]))) download(campaignZip(), kCampaignFolder + '.zip', 'application/zip');
+    });
     $('share').addEventListener('click', async () => {
       const link = await shareLink();
       $('share-level').textContent = state.level;
