@@ -34,8 +34,21 @@ set(WUMPLE_SITE ${CMAKE_CURRENT_BINARY_DIR}/site)
 add_executable(wumple-web app/wumple_web.cpp)
 target_link_libraries(wumple-web PRIVATE wumple_game wumple_web_host wumple_headless_host)
 set_target_properties(wumple-web PROPERTIES OUTPUT_NAME wumple SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WUMPLE_SITE})
+# Asyncify instruments every function that may be on the stack when the
+# game waits; through indirect calls that is taken to be nearly all of the
+# C++ library. The library's streams, locales, strings and containers never
+# call back into a wait, so they are left plain: the .wasm is a third
+# smaller. (The library's std::function does call back, and stays.)
+set(WUMPLE_PLAIN_LIBRARY
+  "std::__2::basic_*" "*thunk.to.std::__2::*" "std::__2::num*" "std::__2::time*" "std::__2::__time*"
+  "std::__2::ctype*" "std::__2::codecvt*" "std::__2::istreambuf*" "std::__2::ostreambuf*" "std::__2::__std*"
+  "std::__2::locale*" "std::__2::ios_base*" "std::__2::money*" "std::__2::__money*" "std::__2::collate*"
+  "std::__2::messages*" "std::__2::__num*" "std::__2::vector*" "std::__2::allocator*" "std::__2::__vector*"
+  "std::__2::__split*" "std::__2::__do_*" "std::__2::__check*" "std::__2::__libcpp*" "std::__2::_MetaBase*")
+list(JOIN WUMPLE_PLAIN_LIBRARY "\",\"" WUMPLE_PLAIN_LIBRARY_LIST)
 target_link_options(wumple-web PRIVATE
   -sASYNCIFY
+  "SHELL:-sASYNCIFY_REMOVE='[\"${WUMPLE_PLAIN_LIBRARY_LIST}\"]'"
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web

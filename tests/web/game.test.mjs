@@ -216,6 +216,20 @@ describe('the page on the real clock', () => {
     await close();
   });
 
+  test('a failure waits for a key, then the game ends with status 1', async () => {
+    const native = runNative('polls 2\nkey 1\npolls 50\nquit\n', { without: ['l1.txt'], finalShot: true });
+    const { page, close } = await open('', {
+      prepare: () => localStorage.setItem('wumple.folder', JSON.stringify({ 'l1.txt': null })),
+    });
+    assert.equal((await waitForScreen(page, nativeTitle().png('title.png'))).differing, 0);
+    await page.keyboard.press('1');
+    assert.equal((await waitForScreen(page, native.png('final.png'), 5)).differing, 0, 'the failure screen');
+    assert.equal(await ended(page, 1), 'running', 'the message stays until a key');
+    await page.keyboard.press('x');
+    assert.equal(await ended(page, 5), 1);
+    await close();
+  });
+
   test('"5) Exit" ends the game cleanly; the page offers to start again', async () => {
     const native = nativeTitle();
     const { page, close } = await open('');
