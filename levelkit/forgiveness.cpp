@@ -39,14 +39,17 @@ constexpr int kInfinite = std::numeric_limits<int>::max() / 4;
 // watching player has.
 long long steady_cost(int margin) {
   if (margin >= kEnoughMargin) return 0;
-  long long cost = 100000;
+  long long cost = 1000000;
   for (int m = kEnoughMargin - 1; m > std::max(margin, 0); --m) cost *= 100;
   return cost;
 }
 long long watching_cost(int margin) {
   const long long short_by = std::max(kEnoughMargin - margin, 0);
-  return 40 * short_by * short_by;
+  return 320 * short_by * short_by;
 }
+// The route's length counts first (a frame costs kFrameCost), then its keys:
+// of two routes as long, the one with fewer keys.
+constexpr long long kFrameCost = 8, kKeyCost = 1;
 
 // A worm place at a band moment, and the frames of a wait without keys from
 // one: where the worm is before each of them.
@@ -407,12 +410,12 @@ Route Analysis::forgiving_route() {
       step[static_cast<std::size_t>(to)] = {d, key, wait};
       open.push({total, to});
     };
-    if (c.how == Chain::End::pellet) offer(goal, c.end + 1, 0, c.end);
+    if (c.how == Chain::End::pellet) offer(goal, kFrameCost * (c.end + 1), 0, c.end);
     if (c.how == Chain::End::rested) {
       // Wait on: a frame more from a resting decision, else to the frame
       // where the worm has rested long enough.
       const int wait = rests ? 1 : last_press;
-      offer(resting + c.at(wait), wait, kWait, wait);
+      offer(resting + c.at(wait), kFrameCost * wait, kWait, wait);
     }
     for (int key = 1; key < FrameModel::kKeys; ++key) {
       for (const Run& r : runs(c, key)) {
@@ -422,9 +425,10 @@ Route Analysis::forgiving_route() {
           // The steady frames reach as far as the run on a side the board
           // leaves open, or kEnoughMargin frames.
           const int below = steady.lo == r.lo && r.lo == 0 ? kInfinite : j - steady.lo;
-          const int above = steady.hi == r.hi && margin(c, r, r.hi) == kInfinite ? kInfinite : steady.hi - j;
+          const bool run_open_above = r.hi == c.presses() - 1 && c.open_at_end();
+          const int above = steady.hi == r.hi && run_open_above ? kInfinite : steady.hi - j;
           const int steady_margin = std::min({below, above, band_margin(to)});
-          offer(to, j + 1 + steady_cost(steady_margin) + watching_cost(margin(c, r, j)), key, j);
+          offer(to, kFrameCost * (j + 1) + kKeyCost + steady_cost(steady_margin) + watching_cost(margin(c, r, j)), key, j);
         }
       }
     }
