@@ -30,13 +30,13 @@ namespace {
 constexpr int kLongestWait = 400;
 constexpr int kInfinite = std::numeric_limits<int>::max() / 4;
 
-// What a key costs the forgiving route, in frames, when it lies nearer than
-// kEnoughMargin to an edge of the frames that leave the rest of the route as
-// it is: each frame less of margin weighs a hundred times more, so that no
-// detour or wait is too long to keep one key further inside. A key nearer
-// to an edge of its watching window costs a little, so that among keys that
-// must be pressed in one frame the route takes the middle of the frames a
-// watching player has.
+// What a key costs the forgiving route (in the units of kFrameCost below)
+// when it lies nearer than kEnoughMargin to an edge of the frames that leave
+// the rest of the route as it is: each frame less of margin weighs a hundred
+// times more, so that no detour or wait is too long to keep one key further
+// inside. A key nearer to an edge of its watching window costs a little, so
+// that among keys that must be pressed in one frame the route takes the
+// middle of the frames a watching player has.
 long long steady_cost(int margin) {
   if (margin >= kEnoughMargin) return 0;
   long long cost = 1000000;
@@ -51,8 +51,8 @@ long long watching_cost(int margin) {
 // of two routes as long, the one with fewer keys.
 constexpr long long kFrameCost = 8, kKeyCost = 1;
 
-// A worm place at a band moment, and the frames of a wait without keys from
-// one: where the worm is before each of them.
+// A pair is a worm place at a band moment. A chain is the wait without keys
+// from one: the pair before each of its frames.
 struct Chain {
   std::vector<int> pairs;  // the pair before each frame of the wait; pairs[0] the start
   // How the wait ends: the pellet read in frame `end` (counted from 0), a
@@ -119,8 +119,8 @@ class Analysis {
   // worm stands still, or one after which the worm comes to rest on the same
   // place no later than the move in time would bring it.
   bool same_outcome(const Chain& c, int key, int j, int other);
-  // The frames around `j` (within its run) at which the press has the same
-  // outcome: how far inside them j lies, on the sides the board closes.
+  // The frames around `j`, within its run and at most kEnoughMargin away,
+  // at which the press has the same outcome.
   Run steady_run(const Chain& c, const Run& r, int key, int j);
   // How far the whole route up to a key could be moved in time and still
   // leave the worm, just after the key, on a pair that wins: the band's
@@ -392,7 +392,8 @@ Route Analysis::forgiving_route() {
   cost[static_cast<std::size_t>(start)] = 0;
   open.push({0, start});
   while (!open.empty()) {
-    const auto [c0, d] = open.top();
+    const long long c0 = open.top().first;
+    const int d = open.top().second;
     open.pop();
     if (c0 != cost[static_cast<std::size_t>(d)]) continue;
     if (d == goal) break;
