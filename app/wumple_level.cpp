@@ -129,7 +129,7 @@ bool parse_options(int argc, char** argv, int first, Options& o) {
       if (a == "--seed") {
         o.seed = n;
       } else {
-        if (n < 1 || n > 100000) return false;
+        if (n < 1 || n > (a == "--jobs" ? 256u : 100000u)) return false;
         (a == "--trials" ? o.trials : o.jobs) = static_cast<int>(n);
       }
     } else if (!a.empty() && a[0] == '-') {
