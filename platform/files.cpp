@@ -57,16 +57,20 @@ void close_files(Machine& m) {
   if (m.file) std::fclose(m.file);
   m.file = nullptr;
   m.file_mode = FileMode::closed;
+  m.file_name.clear();
 }
 
 // Opening a file closes the one open before it.
 void open_for_reading(Machine& m, const std::string& name) {
   close_files(m);
+  ++m.reading_opens;
+  m.last_opened_for_reading = name;
   const std::optional<std::string> found = find_file(name);
-  if (!found) throw PlatformFailure(kFileNotFound);
+  if (!found) throw PlatformFailure(kFileNotFound, name);
   m.file = std::fopen(found->c_str(), "rb");
-  if (!m.file) throw PlatformFailure(errno == ENOENT ? kFileNotFound : kPermissionDenied);
+  if (!m.file) throw PlatformFailure(errno == ENOENT ? kFileNotFound : kPermissionDenied, name);
   m.file_mode = FileMode::reading;
+  m.file_name = name;
 }
 
 // Writes over a file of that name in any case, or makes a new one.
@@ -74,8 +78,9 @@ void open_for_writing(Machine& m, const std::string& name) {
   close_files(m);
   const std::string on_disk = find_file(name).value_or(name);
   m.file = std::fopen(on_disk.c_str(), "wb");
-  if (!m.file) throw PlatformFailure(kPermissionDenied);
+  if (!m.file) throw PlatformFailure(kPermissionDenied, name);
   m.file_mode = FileMode::writing;
+  m.file_name = name;
 }
 
 // An item: spaces before it are skipped; it runs up to the next carriage
@@ -91,7 +96,7 @@ std::string read_item(Machine& m) {
   std::FILE* f = m.file;
   int c;
   do c = std::getc(f); while (c == kSpace || c == kLineFeed);
-  if (c == EOF) throw PlatformFailure(kInputPastEnd);
+  if (c == EOF) throw PlatformFailure(kInputPastEnd, m.file_name);
 
   std::string item;
   if (c == kQuote) {
@@ -118,15 +123,15 @@ void write_line(Machine& m, std::string_view text) {
   if (m.file_mode != FileMode::writing || !m.file) throw PlatformFailure(kIllegalFunctionCall);
   if (std::fwrite(text.data(), 1, text.size(), m.file) != text.size() ||
       std::fputs("\r\n", m.file) == EOF) {
-    throw PlatformFailure(kPermissionDenied);
+    throw PlatformFailure(kPermissionDenied, m.file_name);
   }
 }
 
 void delete_file(Machine& m, const std::string& name) {
   (void)m;
   const std::optional<std::string> found = find_file(name);
-  if (!found) throw PlatformFailure(kFileNotFound);
-  if (::unlink(found->c_str()) != 0) throw PlatformFailure(kPermissionDenied);
+  if (!found) throw PlatformFailure(kFileNotFound, name);
+  if (::unlink(found->c_str()) != 0) throw PlatformFailure(kPermissionDenied, name);
 }
 
 }  // namespace wumple

@@ -10,6 +10,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wumple {
@@ -105,11 +106,22 @@ struct Machine {
 
   FileMode file_mode = FileMode::closed;
   std::FILE* file = nullptr;
+  // The name the open file was asked for by.
+  std::string file_name;
+
+  // Something for a host to watch: how many times a file has been opened
+  // for reading, and the name asked for the last time.
+  std::uint64_t reading_opens = 0;
+  std::string last_opened_for_reading;
 };
 
-// A platform operation failed: the program ends with this message.
+// A platform operation failed: the program ends with this message. `file`
+// names the file (or command) it was about, when there was one, for a host
+// that explains the failure beside the machine's own message.
 struct PlatformFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit PlatformFailure(const char* message, std::string about = "")
+      : std::runtime_error(message), file(std::move(about)) {}
+  std::string file;
 };
 
 // The player (or a script) asked to end the program: closed window, end of
