@@ -312,7 +312,10 @@ class EndToEnd : public ::testing::Test {
   // Starts wumple in the scratch folder with `env` and waits for its window
   // to be shown and to have the keyboard.
   void start_game(const std::vector<std::string>& env) {
-    std::vector<std::string> all = {"DISPLAY=" + display_->name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"};
+    // The game's settings file is the test's own.
+    std::vector<std::string> all = {"DISPLAY=" + display_->name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                                    "XDG_CONFIG_HOME=" + data_.file("config"),
+                                    "XDG_PICTURES_DIR=" + data_.file("pictures")};
     all.insert(all.end(), env.begin(), env.end());
     game_ = std::make_unique<Child>(std::vector<std::string>{WUMPLE_WINDOWED}, all, data_.path.string(),
                                     data_.file("game.log"));
@@ -525,6 +528,22 @@ TEST_F(EndToEnd, TitleThenLevelZeroPlayedOnTheSolversRouteToLevelOne) {
               likeness(screen, level_one) * 100, likeness(screen, level_zero) * 100);
   EXPECT_LT(likeness(screen, level_zero), 0.9);
   EXPECT_EQ(std::count(screen.begin(), screen.end(), kRampColour), 0);
+}
+
+// The outside program an install puts on the game's PATH, as the launcher
+// and scripts/play put it there.
+std::string path_with_outside_program() {
+  const char* path = std::getenv("PATH");
+  return std::string("PATH=") + WUMPLE_SOURCE_DIR + "/install/commands:" + (path ? path : "/usr/bin:/bin");
+}
+
+TEST_F(EndToEnd, FiveExitsThroughTheInstalledOutsideProgram) {
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy", "COMSPEC", path_with_outside_program()}));
+  ASSERT_TRUE(wait_for(title_shown)) << "no title";
+  const double pressed = seconds_now();
+  press("5");
+  EXPECT_EQ(exit_status(kPatience), 0);
+  std::printf("\"5\" ended the game %.3f s after the key\n", seconds_now() - pressed);
 }
 
 TEST_F(EndToEnd, AltEnterGoesFullscreenAndBackAndNeverReachesTheGame) {
