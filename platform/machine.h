@@ -93,6 +93,10 @@ struct Machine {
   std::deque<std::string> keys;
   // Counts every key press, shift alone included; wait_key watches it.
   std::uint64_t presses = 0;
+  // Keys that have entered the buffer since the start: the key at position
+  // n of that stream is still in the buffer while
+  // keys_buffered - keys.size() <= n < keys_buffered.
+  std::uint64_t keys_buffered = 0;
   // When the previous poll_key returned, in machine seconds.
   double last_poll = -1;
 
