@@ -15,6 +15,7 @@
 
 #include "host/headless/headless_host.h"
 #include "level/level.h"
+#include "levelkit/board_file.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -30,8 +31,7 @@ struct BenchMachine {
   BenchMachine() {
     init_machine(m, host, kNoon);
     select_screen(m, ScreenMode::play);
-    g.tile_step = 10;
-    g.tile_slant = 10;
+    start_board_walk(g);
   }
 };
 
@@ -55,9 +55,9 @@ struct ScratchDirectory {
 // A board of 639 tiles of every terrain and the end marker, 20 rows of 32.
 void write_board(const std::string& name) {
   const char* codes[] = {"2", "6", "7", "1", "2", "4", "6", "0", "2", "7", "2"};
-  std::ofstream out(name, std::ios::binary);
-  for (int n = 1; n < 640; ++n) out << codes[n % (sizeof codes / sizeof codes[0])] << "\r\n";
-  out << "*\r\n";
+  BoardFile board;
+  for (int n = 1; n < 640; ++n) board.items.push_back(codes[n % (sizeof codes / sizeof codes[0])]);
+  std::ofstream(name, std::ios::binary) << board.level_text();
 }
 
 void BM_BuildBoard640(benchmark::State& state) {
@@ -67,8 +67,7 @@ void BM_BuildBoard640(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     clear_screen(b.m);
-    b.g.cursor_x = 0;
-    b.g.cursor_y = 20;
+    start_board_walk(b.g);
     open_for_reading(b.m, "bench.iso");
     state.ResumeTiming();
     build_board(b.m, b.g);

@@ -26,6 +26,13 @@ bool has_hazard_band(float level_index);
 inline constexpr const char* kRandomLevelFile = "ran.iso";
 
 // --- Board builder ---
+// The tile geometry and where the board cursor starts, as the level set-up
+// gives them to every board walk: a tile's height and the cursor's pitch,
+// the offset between a tile's top and bottom edge, and the cursor before
+// the first tile (the walk steps it on before it draws).
+inline constexpr float kTileStep = 10;
+inline constexpr float kTileSlant = 10;
+inline constexpr Point kBoardCursorStart = {0, 20};
 // Palette index for a tile code and checker phase, or nothing when the item
 // is not a tile code.
 std::optional<int> terrain_colour(const std::string& tile_code, float checker_phase);

@@ -1,6 +1,7 @@
-// The level makers' check and render: a level file read item by item with
-// the game's own reader and looked at byte by byte, and a level's board
-// drawn as the first frame of play shows it, without the stars.
+// The level makers' check and render: a level file read item by item by
+// the game's own reader (through the board file) and looked at byte by
+// byte, and a level's board drawn as the first frame of play shows it,
+// without the stars.
 #include "levelkit/level_tools.h"
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "level/level.h"
+#include "levelkit/board_file.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/game.h"
@@ -19,12 +21,6 @@
 namespace wumple {
 
 namespace {
-
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kSpace = ' ';
-// Tiles in a row of the board walk.
-constexpr long long kTilesPerRow = 32;
 
 // An item as the report shows it: quoted, control bytes escaped, long ones
 // cut short.
@@ -101,48 +97,39 @@ CheckReport check_level_file(const std::string& path) {
   }
   const LineMap lines(bytes);
 
-  // The game's own reader decides what the items are.
-  HeadlessHost host;
-  Machine m;
-  init_machine(m, host, kNoon);
-  try {
-    open_for_reading(m, path);
-  } catch (const PlatformFailure& e) {
-    report.open_failure = std::string(e.what()) + ": " + path;
-    return report;
+  // The game's own file lookup decides whether the file is there to read,
+  // and its own reader what the items are.
+  {
+    Machine m;  // only its file is used
+    try {
+      open_for_reading(m, path);
+    } catch (const PlatformFailure& e) {
+      report.open_failure = std::string(e.what()) + ": " + path;
+      return report;
+    }
+    close_files(m);
   }
   report.readable = true;
+  const LevelRead read = read_level_text(bytes);
 
   int previous_line = 0;
   std::size_t after_marker = 0;
-  for (;;) {
-    const long before = std::ftell(m.file);
-    std::string item;
-    try {
-      item = read_item(m);
-    } catch (const PlatformFailure&) {
-      break;  // past the end of the file
-    }
-    const long after = std::ftell(m.file);
-    // Where the item begins: the reader skips spaces and line feeds first.
-    std::size_t begin = static_cast<std::size_t>(before);
-    while (begin < bytes.size() && (bytes[begin] == kSpace || bytes[begin] == kLineFeed)) ++begin;
-    const int line = lines.line_of(begin);
+  for (const ItemRead& item : read.items) {
+    const int line = lines.line_of(item.begin);
     ++report.items;
     if (line == previous_line)
-      report.problems.push_back({line, "a second item on the line (a comma ends an item): " + shown_item(item)});
+      report.problems.push_back({line, "a second item on the line (a comma ends an item): " + shown_item(item.text)});
     previous_line = line;
-    if (item == kEndMarker) {
+    if (item.text == kEndMarker) {
       report.end_marker = true;
-      after_marker = static_cast<std::size_t>(after);
+      after_marker = item.end;
       break;
     }
-    if (!terrain_colour(item, 1)) {
+    if (!terrain_colour(item.text, 1)) {
       report.problems.push_back(
-          {line, item.empty() ? "an empty item, which is not a tile code" : shown_item(item) + " is not a tile code"});
+          {line, item.text.empty() ? "an empty item, which is not a tile code" : shown_item(item.text) + " is not a tile code"});
     }
   }
-  close_files(m);
 
   if (!report.end_marker) {
     report.problems.push_back(
@@ -211,10 +198,7 @@ std::string draw_first_frame(Machine& m, GameState& g, HeadlessHost& host, int l
         if (!r.found) return which() + ", which comes before, has no way";
         if (!player.play(r)) return which() + ": its route does not replay";
       }
-      m = player.machine();
-      m.host = &host;
-      m.file = nullptr;
-      m.file_mode = FileMode::closed;
+      copy_machine(m, player.machine(), host);
       g = player.state();
     } else {
       init_machine(m, host, kNoon);

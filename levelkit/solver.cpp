@@ -16,6 +16,7 @@
 
 #include "platform/host.h"
 #include "level/level.h"
+#include "levelkit/board_file.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "play/play.h"
@@ -116,10 +117,7 @@ constexpr std::uint32_t kUnknown = 0, kDead = 1, kPellet = 2, kAlive = 4;
 class Search {
  public:
   Search(const Machine& start, const GameState& g, Pace pace) : start_g_(g), pace_(pace) {
-    m_ = start;
-    m_.host = &host_;
-    m_.file = nullptr;  // the level file is closed once the board is built
-    m_.file_mode = FileMode::closed;
+    copy_machine(m_, start, host_);
     host_.clock = start.host ? start.host->now() : 0;
     start_time_ = host_.clock;
     g_ = g;
@@ -170,24 +168,23 @@ class Search {
 // The clock's text cells: every pixel that showing the clock paints over a
 // screen of one plain colour (each character cell is painted whole).
 void Search::find_clock_cells() {
-  Machine scratch = m_;
   SearchHost h;
   h.clock = host_.clock;
-  scratch.host = &h;
-  constexpr std::uint8_t kPlain = 3;
-  std::fill(scratch.play_screen.pixels.begin(), scratch.play_screen.pixels.end(), kPlain);
+  Machine scratch;
+  copy_machine(scratch, m_, h);
+  std::fill(scratch.play_screen.pixels.begin(), scratch.play_screen.pixels.end(), kPlainColour);
   show_level_clock(scratch, g_);
   clock_cells_.assign(scratch.play_screen.pixels.size(), 0);
-  for (std::size_t i = 0; i < clock_cells_.size(); ++i) clock_cells_[i] = scratch.play_screen.pixels[i] != kPlain;
+  for (std::size_t i = 0; i < clock_cells_.size(); ++i) clock_cells_[i] = scratch.play_screen.pixels[i] != kPlainColour;
 }
 
 // The band's timer and phase before every frame from the level's start,
 // until they repeat, with what each frame's band update paints: learnt by
 // running the game's band update on a blank screen.
 void Search::plan_band() {
-  Machine scratch = m_;
   SearchHost h;
-  scratch.host = &h;
+  Machine scratch;
+  copy_machine(scratch, m_, h);
   GameState bg = g_;
   std::map<std::tuple<std::uint32_t, std::uint32_t, int>, std::size_t> seen;
   int strip = 0;
@@ -435,10 +432,8 @@ bool CampaignPlayer::play(const Route& route) {
 
 bool CampaignPlayer::dies_at_once() const {
   HeadlessHost scratch_host;
-  Machine scratch = m_;
-  scratch.host = &scratch_host;
-  scratch.file = nullptr;
-  scratch.file_mode = FileMode::closed;
+  Machine scratch;
+  copy_machine(scratch, m_, scratch_host);
   GameState g = g_;
   return play_frame(scratch, g) == Outcome::worm_died;
 }

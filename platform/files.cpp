@@ -18,12 +18,6 @@ namespace wumple {
 
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kComma = ',';
-constexpr char kQuote = '"';
-constexpr char kSpace = ' ';
-
 // Whether `name` is there and is a file rather than a folder.
 bool is_file(const std::string& name) {
   struct stat st;
@@ -49,6 +43,21 @@ std::optional<std::string> find_file(const std::string& name) {
   return found;
 }
 
+// The full name of a file of the current directory, for opening it again
+// from anywhere.
+std::string full_name(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char buffer[4096];
+  if (!::getcwd(buffer, sizeof buffer)) return "";
+  return std::string(buffer) + "/" + name;
+}
+
+// The last part of a full name: the file's own name.
+std::string base_name(const std::string& full) {
+  const std::size_t slash = full.rfind('/');
+  return slash == std::string::npos ? full : full.substr(slash + 1);
+}
+
 }  // namespace
 
 bool file_exists(const std::string& name) { return find_file(name).has_value(); }
@@ -70,7 +79,7 @@ void open_for_reading(Machine& m, const std::string& name) {
   m.file = std::fopen(found->c_str(), "rb");
   if (!m.file) throw PlatformFailure(errno == ENOENT ? kFileNotFound : kPermissionDenied, name);
   m.file_mode = FileMode::reading;
-  m.file_name = name;
+  m.file_name = full_name(*found);
 }
 
 // Writes over a file of that name in any case, or makes a new one.
@@ -80,7 +89,7 @@ void open_for_writing(Machine& m, const std::string& name) {
   m.file = std::fopen(on_disk.c_str(), "wb");
   if (!m.file) throw PlatformFailure(kPermissionDenied, name);
   m.file_mode = FileMode::writing;
-  m.file_name = name;
+  m.file_name = full_name(on_disk);
 }
 
 // An item: spaces before it are skipped; it runs up to the next carriage
@@ -95,8 +104,8 @@ std::string read_item(Machine& m) {
   if (m.file_mode != FileMode::reading || !m.file) throw PlatformFailure(kInputPastEnd);
   std::FILE* f = m.file;
   int c;
-  do c = std::getc(f); while (c == kSpace || c == kLineFeed);
-  if (c == EOF) throw PlatformFailure(kInputPastEnd, m.file_name);
+  do c = std::getc(f); while (c == kBlank || c == kLineFeed);
+  if (c == EOF) throw PlatformFailure(kInputPastEnd, base_name(m.file_name));
 
   std::string item;
   if (c == kQuote) {
@@ -112,7 +121,7 @@ std::string read_item(Machine& m) {
   for (; c != EOF && c != kCarriageReturn && c != kComma; c = std::getc(f)) {
     if (c != kLineFeed) item += static_cast<char>(c);
   }
-  const std::size_t last = item.find_last_not_of(kSpace);
+  const std::size_t last = item.find_last_not_of(kBlank);
   item.erase(last == std::string::npos ? 0 : last + 1);
   return item;
 }
@@ -122,8 +131,8 @@ std::string read_item(Machine& m) {
 void write_line(Machine& m, std::string_view text) {
   if (m.file_mode != FileMode::writing || !m.file) throw PlatformFailure(kIllegalFunctionCall);
   if (std::fwrite(text.data(), 1, text.size(), m.file) != text.size() ||
-      std::fputs("\r\n", m.file) == EOF) {
-    throw PlatformFailure(kPermissionDenied, m.file_name);
+      std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), m.file) != kLineEnd.size()) {
+    throw PlatformFailure(kPermissionDenied, base_name(m.file_name));
   }
 }
 

@@ -1,8 +1,9 @@
-// The machine record's start-up, the time model shared by both hosts
-// (drawing costs time, waits let it pass) and the failure report.
+// The machine record's start-up and its copies, the time model shared by
+// both hosts (drawing costs time, waits let it pass) and the failure report.
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "platform/host.h"
@@ -41,6 +42,28 @@ void init_machine(Machine& m, Host& host, double time_of_day_at_start) {
   m.shown = ScreenMode::text;
   m.time_of_day_at_start = time_of_day_at_start;
   reset_random(m);
+}
+
+void copy_machine(Machine& copy, const Machine& m, Host& host) {
+  if (&copy == &m) return;
+  close_files(copy);
+  copy = m;
+  copy.host = &host;
+  copy.file = nullptr;
+  copy.file_mode = FileMode::closed;
+  copy.file_name.clear();
+  if (m.file_mode != FileMode::reading || !m.file || m.file_name.empty()) return;
+  const long at = std::ftell(m.file);
+  if (at < 0) return;
+  std::FILE* again = std::fopen(m.file_name.c_str(), "rb");
+  if (!again) return;
+  if (std::fseek(again, at, SEEK_SET) != 0) {
+    std::fclose(again);
+    return;
+  }
+  copy.file = again;
+  copy.file_mode = FileMode::reading;
+  copy.file_name = m.file_name;
 }
 
 Screen& current_screen(Machine& m) {

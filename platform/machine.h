@@ -2,7 +2,9 @@
 // both screens, the text cursor, the current point and colour, the music
 // settings and speaker queue, the keyboard buffer, the clock, the random
 // generator and the one open text file. A test or tool makes a fresh
-// Machine on a host, runs the game on it, and inspects it.
+// Machine on a host, runs the game on it, and inspects it; a copy that is
+// to run on its own is made with copy_machine, never by assignment (a
+// plain copy would share the open file and the host).
 #pragma once
 
 #include <cstdint>
@@ -110,7 +112,9 @@ struct Machine {
 
   FileMode file_mode = FileMode::closed;
   std::FILE* file = nullptr;
-  // The name the open file was asked for by.
+  // The open file's full name on disk, so that a copy of the machine can
+  // open it again; empty when the file was opened some other way (the
+  // level makers' kit reads a level file's text from memory).
   std::string file_name;
 
   // Something for a host to watch: how many times a file has been opened
@@ -144,6 +148,21 @@ inline constexpr const char* kPermissionDenied = "Permission denied";
 // A fresh machine on a host: text screen shown and clear, music settings,
 // random sequence and clock as at power-on.
 void init_machine(Machine& m, Host& host, double time_of_day_at_start);
+
+// Makes `copy` a copy of the running machine `m` that runs on its own
+// beside it, on `host`: the same screens, cursor, music settings, speaker
+// queue, keys, clock and random sequence, but no shared open file. What
+// `copy` held before goes (its own open file closed; its screens' storage
+// is used again). A file open for reading by name is opened again for the
+// copy at the same place, so that the two read on independently; a file
+// open for writing, or one opened without a name, is closed in the copy
+// (two writers of one file would spoil it), where reading and writing then
+// fail as with no file open, as they also do when the file can no longer
+// be opened. The machine's times are its host's seconds: the copy's host
+// should stand at the original's time (the headless host jumps to whatever
+// time a wait asks for). Save states, resuming and the solver's search all
+// start from such copies.
+void copy_machine(Machine& copy, const Machine& m, Host& host);
 
 // The screen that drawing and printing go to (the shown one).
 Screen& current_screen(Machine& m);

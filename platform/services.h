@@ -27,6 +27,17 @@ float random_fraction(Machine& m);
 void reseed(Machine& m, float seed);
 float floor(float value);
 
+// The bytes that shape the items of a text file: every line ends with a
+// carriage return and a line feed; read_item skips blanks before an item
+// and line feeds wherever they stand, ends an item at a carriage return or
+// a comma, and reads one that begins with a double quote up to the next.
+inline constexpr char kCarriageReturn = '\r';
+inline constexpr char kLineFeed = '\n';
+inline constexpr char kComma = ',';
+inline constexpr char kQuote = '"';
+inline constexpr char kBlank = ' ';
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 void open_for_reading(Machine& m, const std::string& name);
 void open_for_writing(Machine& m, const std::string& name);
 // The next item of the open file.

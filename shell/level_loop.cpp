@@ -38,8 +38,8 @@ void set_up_level(Machine& m, GameState& g, bool with_starfield) {
   g.pellet_x = pellet.x;
   g.pellet_y = pellet.y;
   g.facing = 1;
-  g.tile_step = 10;
-  g.tile_slant = 10;
+  g.tile_step = kTileStep;
+  g.tile_slant = kTileSlant;
   if (g.game_mode == 2) {
     // A fresh copy of the game has no random level yet: there is nothing
     // to delete then, and the game goes on to make one.
@@ -49,8 +49,8 @@ void set_up_level(Machine& m, GameState& g, bool with_starfield) {
   } else {
     open_for_reading(m, level_file_name(g.level_index));
   }
-  g.cursor_y = 20;
-  g.cursor_x = 0;
+  g.cursor_y = kBoardCursorStart.y;
+  g.cursor_x = kBoardCursorStart.x;
   const Point start = worm_start(g.level_index, g.game_mode);
   g.worm_x = start.x;
   g.worm_y = start.y;

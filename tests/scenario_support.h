@@ -1,5 +1,6 @@
-// Helpers for scenario tests: a scratch game directory, running
-// wumple-headless on a script in it, and reading back its screen shots.
+// Helpers for scenario tests: running wumple-headless (or another program)
+// on a script in a scratch game directory, and reading back its screen
+// shots.
 #pragma once
 
 #include <sys/wait.h>
@@ -13,62 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace wumple {
 
-// A fresh, empty directory that is removed again at the end of the test.
-struct ScratchDir {
-  std::filesystem::path path;
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wumple-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(file(name), std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Copies the game's level files in.
-  void copy_data() const {
-    for (const auto& e : std::filesystem::directory_iterator(WUMPLE_DATA_DIR))
-      std::filesystem::copy_file(e.path(), path / e.path().filename(), std::filesystem::copy_options::overwrite_existing);
-  }
+// What a program run through the shell ended with.
+struct ShellRun {
+  int status = -1;     // its exit status; -1 when it did not exit
+  std::string output;  // what it wrote on stdout (and stderr, where the command sends it there)
 };
 
-// A board file of the given items, one a line, CR LF.
-inline std::string board_file(const std::vector<std::string>& items) {
-  std::string out;
-  for (const std::string& item : items) out += item + "\r\n";
-  return out;
-}
-
-struct HeadlessRun {
-  int status = -1;
-  std::string output;  // what the program wrote on stderr and stdout
-};
-
-// Runs wumple-headless in `dir` on `script`, with extra options, and with
-// environment settings "NAME=value" (or "NAME=" to unset) for the run.
-inline HeadlessRun run_headless(const ScratchDir& dir, const std::string& script, const std::string& options = "",
-                                const std::vector<std::string>& env = {}) {
-  dir.write("script.txt", script);
-  std::string command;
-  for (const std::string& e : env) {
-    const size_t eq = e.find('=');
-    command += eq + 1 == e.size() ? "unset " + e.substr(0, eq) + "; " : "export " + e + "; ";
-  }
-  command += "cd '" + dir.path.string() + "' && '" WUMPLE_HEADLESS "' " + options + " script.txt 2>&1";
-  HeadlessRun run;
-  std::FILE* p = popen(("sh -c \"" + command + "\"").c_str(), "r");
+// Runs `command` through /bin/sh and waits for its end.
+inline ShellRun run_shell(const std::string& command) {
+  ShellRun run;
+  std::FILE* p = popen(command.c_str(), "r");
   if (!p) return run;
   char buffer[4096];
   size_t n;
@@ -76,6 +35,20 @@ inline HeadlessRun run_headless(const ScratchDir& dir, const std::string& script
   const int raw = pclose(p);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
+}
+
+// Runs wumple-headless in `dir` on `script`, with extra options, and with
+// environment settings "NAME=value" (or "NAME=" to unset) for the run.
+inline ShellRun run_headless(const ScratchDir& dir, const std::string& script, const std::string& options = "",
+                             const std::vector<std::string>& env = {}) {
+  dir.write("script.txt", script);
+  std::string command;
+  for (const std::string& e : env) {
+    const size_t eq = e.find('=');
+    command += eq + 1 == e.size() ? "unset " + e.substr(0, eq) + "; " : "export " + e + "; ";
+  }
+  command += "cd '" + dir.path.string() + "' && '" WUMPLE_HEADLESS "' " + options + " script.txt 2>&1";
+  return run_shell("sh -c \"" + command + "\"");
 }
 
 // A PGM screen shot: palette indices.

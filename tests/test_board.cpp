@@ -32,41 +32,19 @@ struct Tile {
 // names in the current directory.
 class Boards : public ::testing::Test {
  protected:
-  static void write_file(const std::string& name, const std::string& bytes) { ScratchFolder::write_file(name, bytes); }
-  static std::string file_bytes(const std::string& name) { return ScratchFolder::file_bytes(name); }
-  // The lines of a level file, each ended by CR LF.
-  static std::string crlf(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    return bytes;
-  }
   // n - 1 path tiles and the end marker.
-  static std::string path_board(int n) {
-    return crlf(std::vector<std::string>(n - 1, "6")) + "*\r\n";
-  }
-
-  // A board walk as the level set-up starts one: tile geometry 10, cursor
-  // at (0, 20), the level file open.
-  static void walk(TestMachine& t, const std::string& name) {
-    t.g.tile_step = 10;
-    t.g.tile_slant = 10;
-    t.g.cursor_x = 0;
-    t.g.cursor_y = 20;
-    open_for_reading(t.m, name);
-    build_board(t.m, t.g);
-  }
+  static std::string path_board(int n) { return BoardFile::filled(static_cast<std::size_t>(n - 1), "6").level_text(); }
 
   // The screen the walk should leave: the frame, then a tile, for each item.
   static void draw_expected(TestMachine& r, const std::vector<Tile>& tiles) {
-    r.g.tile_step = 10;
-    r.g.tile_slant = 10;
+    start_board_walk(r.g);
     for (const Tile& tile : tiles) {
       draw_frame(r.m);
       paint_tile(r.m, r.g, tile.x, tile.y, tile.colour);
     }
   }
 
-  ScratchFolder scratch_;
+  ScratchDir scratch_{ScratchDir::entered};
 };
 
 ::testing::AssertionResult same_screen(const Machine& actual, const Machine& expected) {
@@ -121,9 +99,9 @@ std::vector<Tile> expected_tiles(const std::vector<std::string>& codes, int p0) 
 TEST_F(Boards, TilesGoInRowsOf32InACheckerOfTwoShades) {
   std::vector<std::string> codes;
   for (int k = 0; k < 70; ++k) codes.push_back(kShades[k % 6].code);
-  write_file("board.iso", crlf(codes) + "*\r\n");
+  write_file("board.iso", BoardFile{codes}.level_text());
   TestMachine t, expected;
-  walk(t, "board.iso");
+  walk_board(t.m, t.g, "board.iso");
   draw_expected(expected, expected_tiles(codes, 0));
   EXPECT_TRUE(same_screen(t.m, expected.m));
   EXPECT_EQ(t.g.tile_code, "*");
@@ -146,7 +124,7 @@ TEST_F(Boards, RowChangeKeepsThePhase) {
     SCOPED_TRACE("item " + std::to_string(s.k));
     write_file("board.iso", path_board(s.k));
     TestMachine t;
-    walk(t, "board.iso");
+    walk_board(t.m, t.g, "board.iso");
     EXPECT_EQ(t.g.cursor_x, s.x);
     EXPECT_EQ(t.g.cursor_y, s.y);
     EXPECT_EQ(t.g.checker_phase, s.phase);
@@ -162,10 +140,10 @@ TEST_F(Boards, NextBoardStartsFromThePhaseLeftBehind) {
     SCOPED_TRACE("items " + std::to_string(n));
     write_file("board.iso", path_board(n));
     TestMachine t;
-    walk(t, "board.iso");
+    walk_board(t.m, t.g, "board.iso");
     const std::vector<std::uint8_t> first = t.m.play_screen.pixels;
     clear_screen(t.m);
-    walk(t, "board.iso");
+    walk_board(t.m, t.g, "board.iso");
     const bool alike = (n - (n - 1) / 32) % 2 == 0;
     EXPECT_EQ(t.m.play_screen.pixels == first, alike);
     TestMachine expected;
@@ -175,8 +153,8 @@ TEST_F(Boards, NextBoardStartsFromThePhaseLeftBehind) {
 }
 
 // Boards drawn right after program start (or after a previous board) and
-// the tiles they should show. The screen is filled with colour 3 first, so
-// that gaps show.
+// the tiles they should show. The screen is filled with a plain colour
+// first, so that gaps show.
 struct WalkCase {
   const char* what;
   std::string previous;  // a board walked before, or ""
@@ -204,12 +182,12 @@ TEST_F(Boards, ItemsAndTheirTiles) {
     TestMachine t, expected;
     if (!c.previous.empty()) {
       write_file("previous.iso", c.previous);
-      walk(t, "previous.iso");
+      walk_board(t.m, t.g, "previous.iso");
     }
-    fill_box(t.m, 0, 0, 319, 199, 3);
-    fill_box(expected.m, 0, 0, 319, 199, 3);
+    fill_screen(t.m, kPlainColour);
+    fill_screen(expected.m, kPlainColour);
     write_file("board.iso", c.file);
-    walk(t, "board.iso");
+    walk_board(t.m, t.g, "board.iso");
     draw_expected(expected, c.tiles);
     EXPECT_TRUE(same_screen(t.m, expected.m));
     EXPECT_EQ(t.g.tile_code, "*");
@@ -234,7 +212,7 @@ TEST_F(Boards, FilesWithoutAnEndMarkerFail) {
     write_file("board.iso", c.bytes);
     TestMachine t;
     try {
-      walk(t, "board.iso");
+      walk_board(t.m, t.g, "board.iso");
       ADD_FAILURE() << "the walk ended";
     } catch (const PlatformFailure& e) {
       EXPECT_STREQ(e.what(), kInputPastEnd);
@@ -255,12 +233,12 @@ TEST_F(Boards, JunkAndNulBytesAreJustItems) {
   }
   write_file("junk.iso", junk + "\r\n*\r\n");
   TestMachine t;
-  walk(t, "junk.iso");
+  walk_board(t.m, t.g, "junk.iso");
   EXPECT_EQ(t.g.tile_code, "*");
 
   write_file("nul.iso", "6\0\r\n\0\0\r\n\0\r\n*\r\n"s);
   TestMachine u;
-  walk(u, "nul.iso");
+  walk_board(u.m, u.g, "nul.iso");
   EXPECT_EQ(u.g.tile_code, "*");
   EXPECT_EQ(u.g.cursor_x, 40);
   EXPECT_EQ(u.g.cursor_y, 20);
@@ -287,7 +265,7 @@ TEST_F(Boards, ShippedBoardsBuild) {
       }
     }
     TestMachine t;
-    EXPECT_NO_THROW(walk(t, name));
+    EXPECT_NO_THROW(walk_board(t.m, t.g, name));
     EXPECT_EQ(t.g.tile_code, "*");
   }
 }
@@ -319,7 +297,7 @@ TEST_F(Boards, RandomLevelIs639TileCodesAndTheEndMarker) {
         << "line " << i + 1 << " is \"" << lines[i] << "\"";
   }
   // Its board fills 20 rows; the end marker's tile lies at (320, 210).
-  walk(t, kRandomLevelFile);
+  walk_board(t.m, t.g, kRandomLevelFile);
   EXPECT_EQ(t.g.cursor_x, 320);
   EXPECT_EQ(t.g.cursor_y, 210);
 }

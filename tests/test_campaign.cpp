@@ -1,18 +1,23 @@
-// Tests of the campaign as it ships in data/: every level file reads as
-// meant, every level has a route a person can play (a key at most every
-// third frame), and the script of the run from the title through that
-// level, replayed by the real wumple-headless, reaches the next level; the
-// demo script tests/campaign_demo.txt plays the whole campaign to the
-// completion screen and the outside command.
+// Tests of the campaign as it ships in data/: every level file is what its
+// map in tools/levels gives, and reads as meant; every level has a route a
+// person can play (a key at most every third frame), and the script of the
+// run from the title through that level, replayed by the real
+// wumple-headless, reaches the next level; the demo script
+// tests/campaign_demo.txt plays the whole campaign to the completion screen
+// and the outside command.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "levelkit/board_file.h"
 #include "levelkit/level_tools.h"
 #include "levelkit/solver.h"
 #include "level/level.h"
@@ -27,16 +32,6 @@ namespace wumple {
 namespace {
 
 constexpr int kLastLevel = 15;
-
-bool person_paced(const Route& r) {
-  int last = -kPersonKeyEvery;
-  for (std::size_t f = 0; f < r.keys.size(); ++f) {
-    if (r.keys[f].empty()) continue;
-    if (static_cast<int>(f) - last < kPersonKeyEvery) return false;
-    last = static_cast<int>(f);
-  }
-  return true;
-}
 
 // The frequencies of the notes (not the silences) of a sound log, in order.
 std::vector<int> sounded(const std::string& log) {
@@ -96,7 +91,7 @@ std::vector<unsigned char> completion_screen() {
 }
 
 struct Replay {
-  HeadlessRun run;
+  ShellRun run;
   std::vector<int> notes;
   Shot final_shot;
 };
@@ -117,6 +112,56 @@ void expect_completed(const ScratchDir& dir, const Replay& r) {
   EXPECT_EQ(dir.read("command.txt"), "/C gof.exe\n");
   ASSERT_EQ(r.final_shot.width, 320);
   EXPECT_TRUE(r.final_shot.pixels == completion_screen()) << "the final shot is not the completion screen";
+}
+
+// The level files of the catalogue, each once, and the folder of the maps
+// they are written from (tools/make_levels.py).
+std::vector<std::string> campaign_files() {
+  std::vector<std::string> names;
+  for (int level = 0; level <= kLastLevel; ++level) {
+    const std::string name = level_file_name(static_cast<float>(level));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+const std::filesystem::path kMaps = WUMPLE_SOURCE_DIR "/tools/levels";
+
+std::string map_of(const std::string& level_file) { return level_file.substr(0, level_file.rfind('.')) + ".map"; }
+
+TEST(ShippedLevelFiles, AreExactlyWhatTheirMapsGive) {
+  std::vector<std::string> maps;
+  for (const std::string& name : campaign_files()) {
+    SCOPED_TRACE(name);
+    maps.push_back(map_of(name));
+    const MapRead map = read_map(file_bytes(kMaps / map_of(name)));
+    ASSERT_TRUE(map.ok()) << map.error;
+    EXPECT_EQ(map.board.rows(), 19);
+    const std::string shipped = file_bytes(std::filesystem::path(WUMPLE_DATA_DIR) / name);
+    EXPECT_TRUE(map.board.level_text() == shipped) << "make the level files anew: tools/make_levels.py";
+    // And back: the shipped board as a map reads as the same board.
+    const std::optional<std::string> drawn = map_text(read_level_text(shipped).board());
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(read_map(*drawn).board, map.board);
+  }
+  // No map is left over.
+  for (const auto& e : std::filesystem::directory_iterator(kMaps)) {
+    const std::string map = e.path().filename().string();
+    EXPECT_NE(std::find(maps.begin(), maps.end(), map), maps.end()) << map << " makes no level file of the catalogue";
+  }
+}
+
+// The script that writes the level files writes the same bytes as the
+// board file does.
+TEST(ShippedLevelFiles, TheMapScriptWritesThemAlike) {
+  if (run_shell("command -v python3 >/dev/null").status != 0) GTEST_SKIP() << "python3 is not installed";
+  ScratchDir dir;
+  const ShellRun run = run_shell("python3 '" WUMPLE_SOURCE_DIR "/tools/make_levels.py' --data '" + dir.path.string() + "' 2>&1");
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const std::string& name : campaign_files()) {
+    SCOPED_TRACE(name);
+    const MapRead map = read_map(file_bytes(kMaps / map_of(name)));
+    EXPECT_TRUE(dir.read(name) == map.board.level_text());
+  }
 }
 
 class CampaignLevel : public testing::TestWithParam<int> {};

@@ -604,9 +604,7 @@ TEST_P(EndToEndClose, EndsTheProgramWithinHalfASecond) {
   if (state == State::foreground_tune) {
     // Level 0 all path, walked without a jump: the victory tune then plays
     // in the foreground, and it is the first sound of the run.
-    std::string board;
-    for (int i = 0; i < 32 * 19; ++i) board += "6\r\n";
-    data_.write("l1.txt", board + "*\r\n");
+    data_.write("l1.txt", BoardFile::filled(kTilesPerRow * 19, "6").level_text());
     env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + data_.file("sound.raw")};
   }
   ASSERT_NO_FATAL_FAILURE(start_game(env));

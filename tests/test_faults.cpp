@@ -46,8 +46,7 @@ int count_lines(const std::string& bytes) { return static_cast<int>(std::count(b
 
 TEST(BrokenLevelFiles, EndAsTheGameReadsThem) {
   const std::string megabyte_line(1 << 20, 'x');
-  std::string megabyte_of_codes;
-  while (megabyte_of_codes.size() < (1u << 20)) megabyte_of_codes += "2\r\n";
+  const std::string megabyte_of_codes = BoardFile::filled((1u << 20) / 3, "2").level_text();
   struct Case {
     const char* name;
     std::string bytes;
@@ -56,19 +55,19 @@ TEST(BrokenLevelFiles, EndAsTheGameReadsThem) {
   };
   const Case cases[] = {
       {"lines ending in LF alone", "2\n2\n2\n*\n", 1, "Input past end of file"},
-      {"no end marker", board_file({"2", "2", "6"}), 1, "Input past end of file"},
+      {"no end marker", "2\r\n2\r\n6\r\n", 1, "Input past end of file"},
       {"an empty file", "", 1, "Input past end of file"},
       {"only commas", ",,,,,,\r\n,,,\r\n", 1, "Input past end of file"},
       {"only the end marker", "*\r\n", 0, nullptr},
       {"NUL bytes and junk", std::string("2\r\n\0\0\r\n\xff\xfe\r\n7,,1\r\n*\r\n", 20), 0, nullptr},
       {"a one-megabyte line", megabyte_line + "\r\n2\r\n*\r\n", 0, nullptr},
-      {"a megabyte of tile codes", megabyte_of_codes + "*\r\n", 0, nullptr},
+      {"a megabyte of tile codes", megabyte_of_codes, 0, nullptr},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.copy_data();
     dir.write("l1.txt", c.bytes);
-    const HeadlessRun run = run_headless(dir, kStartCampaign, "--final-shot end.pgm");
+    const ShellRun run = run_headless(dir, kStartCampaign, "--final-shot end.pgm");
     EXPECT_EQ(run.status, c.status) << c.name << ": " << run.output;
     if (c.message) {
       EXPECT_NE(run.output.find(c.message), std::string::npos) << c.name << ": " << run.output;
@@ -90,7 +89,7 @@ TEST(BrokenLevelFiles, AMissingFileEndsBeforeThePlayScreenIsCleared) {
   dir.copy_data();
   std::filesystem::remove(dir.file("l1.txt"));
   const std::vector<std::string> before = names_in(dir);
-  const HeadlessRun run = run_headless(dir, kStartCampaign, "--final-shot end.pgm");
+  const ShellRun run = run_headless(dir, kStartCampaign, "--final-shot end.pgm");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("File not found"), std::string::npos) << run.output;
   // Nothing in the directory changed but the test's own files.
@@ -107,7 +106,7 @@ TEST(RandomGame, PlaysWithoutAnEarlierRandomLevelAndWritesOnlyItsFile) {
   dir.copy_data();
   std::filesystem::remove(dir.file("ran.iso"));
   const std::vector<std::string> before = names_in(dir);
-  const HeadlessRun run = run_headless(dir, kStartRandomGame, "--final-shot end.pgm");
+  const ShellRun run = run_headless(dir, kStartRandomGame, "--final-shot end.pgm");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string level = dir.read("ran.iso");
   EXPECT_EQ(count_lines(level), 640);
@@ -123,8 +122,12 @@ TEST(RandomGame, PlaysWithoutAnEarlierRandomLevelAndWritesOnlyItsFile) {
 // The directory cannot be written: the random level can be neither deleted
 // nor made. Root may write anywhere, so the game runs as nobody then.
 TEST(RandomGame, AnUnwritableDirectoryGivesAClearMessage) {
-  ScratchDir dir;
+  ScratchDir dir, script;
   dir.copy_data();
+  script.write("random.txt", kStartRandomGame);
+  // Whoever runs the game may read the script.
+  std::filesystem::permissions(script.path, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add);
   std::string prefix;
   if (geteuid() == 0) {
     if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "needs setpriv to drop root";
@@ -141,19 +144,10 @@ TEST(RandomGame, AnUnwritableDirectoryGivesAClearMessage) {
       std::filesystem::remove(dir.file("ran.iso"));
       std::filesystem::permissions(dir.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
     }
-    const std::string script = "/tmp/wumple-unwritable-" + std::to_string(getpid()) + ".txt";
-    { std::ofstream(script) << kStartRandomGame; }
-    const std::string command = "cd '" + dir.path.string() + "' && " + prefix + "'" WUMPLE_HEADLESS "' " + script + " 2>&1";
-    std::FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
-    const int raw = pclose(p);
-    std::remove(script.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << output;
-    EXPECT_NE(output.find("Permission denied"), std::string::npos) << output;
+    const ShellRun run = run_shell("cd '" + dir.path.string() + "' && " + prefix + "'" WUMPLE_HEADLESS "' " +
+                                   script.file("random.txt") + " 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Permission denied"), std::string::npos) << run.output;
     EXPECT_EQ(std::filesystem::exists(dir.file("ran.iso")), with_old_level);
   }
 }
@@ -162,7 +156,7 @@ TEST(OutsideCommand, AFailingProgramDoesNotStopTheGame) {
   ScratchDir dir;
   dir.write("failing.sh", "#!/bin/sh\necho it went wrong >&2\nexit 3\n");
   ASSERT_EQ(chmod(dir.file("failing.sh").c_str(), 0755), 0);
-  const HeadlessRun run =
+  const ShellRun run =
       run_headless(dir, "polls 2\nkey 5\npolls 2\nkey 2\npolls 1\nshot instructions.pgm\n", "", {"COMSPEC=" + dir.file("failing.sh")});
   EXPECT_EQ(run.status, 0) << run.output;
   // The menu went on: "2" opened the instructions.

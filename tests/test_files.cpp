@@ -27,8 +27,6 @@ class Files : public ::testing::Test {
     close_files(t.m);
   }
 
-  static void write_file(const std::string& name, const std::string& bytes) { ScratchFolder::write_file(name, bytes); }
-  static std::string file_bytes(const std::string& name) { return ScratchFolder::file_bytes(name); }
   // The message the operation failed with, or "" if it did not fail.
   template <typename Operation>
   static std::string failure_of(Operation op) {
@@ -41,7 +39,7 @@ class Files : public ::testing::Test {
   }
 
   TestMachine t;
-  ScratchFolder scratch_;
+  ScratchDir scratch_{ScratchDir::entered};
 };
 
 struct ItemCase {

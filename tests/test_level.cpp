@@ -53,11 +53,6 @@ Picture picture_of(TestMachine& t) {
   return ::testing::AssertionFailure() << differing << " pixels differ; first " << first;
 }
 
-void set_tile_geometry(GameState& g) {
-  g.tile_step = 10;
-  g.tile_slant = 10;
-}
-
 // The pixels a mark covers, relative to its start pixel.
 using Offsets = std::vector<std::pair<int, int>>;
 const Offsets kRippleMark = {{-2, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}};
@@ -115,7 +110,7 @@ TEST(TilePainter, EachTerrainColourHasItsOutlineFillAndMarks) {
   for (const TileLook& look : kTileLooks) {
     SCOPED_TRACE("tile colour " + std::to_string(look.colour));
     TestMachine t;
-    set_tile_geometry(t.g);
+    start_board_walk(t.g);
     paint_tile(t.m, t.g, 100, 100, static_cast<float>(look.colour));
     Picture expected;
     draw_expected_tile(expected, 100, 100, look.outline, look.fill, look.mark_colour, look.mark);
@@ -127,7 +122,7 @@ TEST(TilePainter, EachTerrainColourHasItsOutlineFillAndMarks) {
 // stay, except one on the fill point and what is joined to it.
 TEST(TilePainter, GapLeavesStarsButTheOneOnItsFillPoint) {
   TestMachine t;
-  set_tile_geometry(t.g);
+  start_board_walk(t.g);
   plot(t.m, 104, 95, 15);  // on the fill point
   plot(t.m, 104, 94, 7);   // joined to it
   plot(t.m, 104, 93, 15);  // joined through the one below
@@ -145,7 +140,7 @@ TEST(TilePainter, GapLeavesStarsButTheOneOnItsFillPoint) {
 // painted before it: the one on its left and the one above it.
 TEST(TilePainter, GapBlackensTheEdgesItShares) {
   TestMachine t;
-  set_tile_geometry(t.g);
+  start_board_walk(t.g);
   paint_tile(t.m, t.g, 110, 90, 7);   // the row above: its bottom edge is the gap's top
   paint_tile(t.m, t.g, 90, 100, 7);   // left neighbour: its right edge is the gap's left
   paint_tile(t.m, t.g, 100, 100, 0);
@@ -166,7 +161,7 @@ TEST(TilePainter, GapBlackensTheEdgesItShares) {
 // not filled at all.
 TEST(TilePainter, OwnColourOnTheFillPointStopsTheFill) {
   TestMachine t;
-  set_tile_geometry(t.g);
+  start_board_walk(t.g);
   paint_tile(t.m, t.g, 100, 100, 9);  // its ripples are colour 1
   ASSERT_EQ(t.at(104, 95), 1);
   paint_tile(t.m, t.g, 100, 100, 1);
@@ -181,7 +176,7 @@ TEST(TilePainter, NextTilePaintsOverARippleTail) {
   for (const int next : {7, 1}) {
     SCOPED_TRACE("next tile colour " + std::to_string(next));
     TestMachine t;
-    set_tile_geometry(t.g);
+    start_board_walk(t.g);
     paint_tile(t.m, t.g, 100, 100, 9);
     ASSERT_EQ(t.at(107, 95), 1);
     paint_tile(t.m, t.g, 110, 100, static_cast<float>(next));
@@ -219,7 +214,7 @@ TEST(TilePainter, TilesAtTheEndsOfARow) {
   for (const EdgeCase& c : kEdgeCases) {
     SCOPED_TRACE(c.what);
     TestMachine t;
-    set_tile_geometry(t.g);
+    start_board_walk(t.g);
     if (c.frame) draw_frame(t.m);
     paint_tile(t.m, t.g, c.x, c.y, c.colour);
     for (const auto& [where, colour] : c.pixels) {
@@ -238,13 +233,13 @@ int frame_ring_colour(int ring) {
 
 TEST(Frame, FifteenRingsAroundAnUntouchedMiddle) {
   TestMachine t;
-  fill_box(t.m, 0, 0, 319, 199, 3);
+  fill_screen(t.m, kPlainColour);
   draw_frame(t.m);
   Picture expected;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const int ring = std::min(std::min(x, y), std::min(320 - x, 200 - y));
-      expected.set(x, y, ring <= 14 ? frame_ring_colour(ring) : 3);
+      expected.set(x, y, ring <= 14 ? frame_ring_colour(ring) : kPlainColour);
     }
   }
   EXPECT_TRUE(same_picture(picture_of(t), expected));
@@ -295,7 +290,7 @@ TEST(Starfield, StarsFollowTheRandomSequence) {
 
 TEST(MarkerTile, IsAPathTileWithAYellowOutline) {
   TestMachine t;
-  set_tile_geometry(t.g);
+  start_board_walk(t.g);
   draw_marker_tile(t.m, t.g, marker_anchor(9));
   Picture expected;
   draw_expected_tile(expected, 140, 110, 14, 6, 0, nullptr);
@@ -336,7 +331,7 @@ TEST(RampScenery, CoversTheMarkerTile) {
   for (const float level : {0.0f, 7.0f}) {
     SCOPED_TRACE("level index " + std::to_string(level));
     TestMachine t;
-    set_tile_geometry(t.g);
+    start_board_walk(t.g);
     draw_marker_tile(t.m, t.g, marker_anchor(level));
     draw_ramp_scenery(t.m, level);
     EXPECT_TRUE(same_picture(picture_of(t), expected_ramp(level == 0)));
@@ -348,7 +343,7 @@ TEST(RampScenery, OtherLevelsLeaveTheScreenAlone) {
     if (level == 7) continue;
     SCOPED_TRACE("level index " + std::to_string(level));
     TestMachine t;
-    set_tile_geometry(t.g);
+    start_board_walk(t.g);
     draw_starfield(t.m, 0, 15);
     draw_frame(t.m);
     paint_tile(t.m, t.g, 290, 140, 6);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,149 @@
 
 namespace wumple {
 namespace {
+
+// ---------------------------------------------------------------------------
+// The board file
+
+// The board walk of the game over a level file's text: where it leaves the
+// cursor, or nothing when it fails.
+std::optional<Point> walk_text(const std::string& text) {
+  TestMachine t;
+  start_board_walk(t.g);
+  open_bytes_for_reading(t.m, text);
+  try {
+    build_board(t.m, t.g);
+  } catch (const PlatformFailure&) {
+    close_files(t.m);
+    return std::nullopt;
+  }
+  return Point{t.g.cursor_x, t.g.cursor_y};
+}
+
+TEST(BoardFile, WritesCrLfLinesAndTheEndMarkerAndReadsThemBackAsTheGameDoes) {
+  // Every tile code, and items that are not one, over more than a row.
+  BoardFile board;
+  for (int i = 0; i < 5; ++i)
+    for (const char* item : {"6", "2", "0", "4", "1", "7", "22", ""}) board.items.push_back(item);
+  const std::string text = board.level_text();
+  EXPECT_EQ(text.substr(0, 9), "6\r\n2\r\n0\r\n");
+  EXPECT_EQ(text.substr(text.size() - 5), "\r\n*\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 41);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 41);
+
+  const LevelRead read = read_level_text(text);
+  EXPECT_TRUE(read.end_marker);
+  EXPECT_EQ(read.board(), board);
+  ASSERT_EQ(read.items.size(), 41u);
+  // Each item begins on its own line and the reader stops past its CR.
+  std::size_t line_start = 0;
+  for (const ItemRead& item : read.items) {
+    EXPECT_EQ(item.begin, line_start) << item.text;
+    EXPECT_EQ(item.end, line_start + item.text.size() + 1) << item.text;
+    line_start = item.end + 1;
+  }
+  // The game's walk draws the same number of tiles.
+  const std::optional<Point> cursor = walk_text(text);
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(tile_index(*cursor), std::optional<std::size_t>(40));
+}
+
+// What the kit reads is what the game's reader reads, the awkward bytes too.
+TEST(BoardFile, ReadsAwkwardBytesAsTheGamesReader) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> board;
+    bool end_marker;
+    std::vector<std::size_t> begins;
+  };
+  const Case cases[] = {
+      {"blanks and line feeds before items", " 2 \r\n\n \n6\r\n*", {"2", "6"}, true, {1, 8, 11}},
+      {"a comma line and a quoted item", "6,2\r\n\"7\"\r\n*\r\n", {"6", "2", "7"}, true, {0, 2, 5, 10}},
+      {"no end marker", "6\r\n2\r\n", {"6", "2"}, false, {0, 3}},
+      {"line feeds alone", "6\n2\n*\n", {"62*"}, false, {0}},
+      {"nothing at all", "", {}, false, {}},
+      {"after the end marker", "*\r\n6\r\n", {}, true, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LevelRead read = read_level_text(c.bytes);
+    EXPECT_EQ(read.board().items, c.board);
+    EXPECT_EQ(read.end_marker, c.end_marker);
+    std::vector<std::size_t> begins;
+    for (const ItemRead& item : read.items) begins.push_back(item.begin);
+    EXPECT_EQ(begins, c.begins);
+    const std::optional<Point> cursor = walk_text(c.bytes);
+    EXPECT_EQ(cursor.has_value(), c.end_marker);
+    if (cursor) {
+      EXPECT_EQ(tile_index(*cursor), std::optional<std::size_t>(read.items.size() - 1));
+    }
+  }
+}
+
+TEST(BoardFile, TileAnchorsAreWhereTheGamesWalkDrawsThem) {
+  for (const std::size_t items : {1, 2, 32, 33, 64, 65, 640}) {
+    SCOPED_TRACE(testing::Message() << items << " items");
+    const std::optional<Point> cursor = walk_text(BoardFile::filled(items - 1, "6").level_text());
+    ASSERT_TRUE(cursor);
+    const Point anchor = tile_anchor(items - 1);
+    EXPECT_EQ(anchor.x, cursor->x);
+    EXPECT_EQ(anchor.y, cursor->y);
+    EXPECT_EQ(tile_index(anchor), std::optional<std::size_t>(items - 1));
+  }
+  const BoardFile board = BoardFile::filled(33, "2");
+  EXPECT_EQ(board.rows(), 2);
+  EXPECT_EQ(&board.at(1, 0), &board.items[32]);
+  EXPECT_THROW(board.at(1, 1), std::out_of_range);
+  EXPECT_THROW(board.at(0, 32), std::out_of_range);
+  for (const Point off : {Point{0, 20}, Point{330, 20}, Point{15, 20}, Point{10, 10}, Point{10, 25}})
+    EXPECT_FALSE(tile_index(off)) << off.x << ", " << off.y;
+}
+
+TEST(Maps, GlyphsStandForTheGamesTileCodesAndEachCodeHasOne) {
+  for (const MapGlyph& g : kMapGlyphs) EXPECT_TRUE(terrain_colour(g.tile_code, 1)) << g.glyph;
+  int codes = 0;
+  for (int c = 0; c < 256; ++c) {
+    const std::string item(1, static_cast<char>(c));
+    if (!terrain_colour(item, 1)) continue;
+    ++codes;
+    const std::optional<std::string> map = map_text(BoardFile{{item}});
+    ASSERT_TRUE(map) << "no glyph for " << item;
+    EXPECT_EQ(read_map(*map).board.items, std::vector<std::string>{item});
+  }
+  EXPECT_EQ(codes, 6);
+  EXPECT_FALSE(map_text(BoardFile{{"6", "3"}}));
+}
+
+TEST(Maps, ReadAndWrittenBothWays) {
+  const std::string map =
+      "# a comment, and a blank line\r\n"
+      "\r\n" +
+      std::string(32, '=') + "\r\n" + ".,:~^@*M" + std::string(24, '^') + "\n" + "~~,";
+  const MapRead read = read_map(map);
+  ASSERT_TRUE(read.ok()) << read.error;
+  ASSERT_EQ(read.board.items.size(), 67u);
+  EXPECT_EQ(read.board.at(0, 31), "6");
+  const std::vector<std::string> second(read.board.items.begin() + 32, read.board.items.begin() + 40);
+  EXPECT_EQ(second, (std::vector<std::string>{"0", "2", "7", "1", "4", "6", "6", "6"}));
+  EXPECT_EQ(read.board.at(2, 2), "2");
+  // Written: the terrain glyphs, 32 a line; read again, the same board.
+  const std::optional<std::string> written = map_text(read.board);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, std::string(32, '=') + "\n" + ".,:~^===" + std::string(24, '^') + "\n~~,\n");
+  EXPECT_EQ(read_map(*written).board, read.board);
+
+  struct Bad {
+    std::string text;
+    const char* error;
+  };
+  const Bad bad[] = {
+      {std::string(33, '='), "line 1: 33 tiles, at most 32"},
+      {"# map\n==x=", "line 2 column 3: unknown tile 'x'"},
+      {"===\n" + std::string(32, '='), "line 2: a row after a short one"},
+  };
+  for (const Bad& b : bad) EXPECT_EQ(read_map(b.text).error, b.error);
+}
 
 // ---------------------------------------------------------------------------
 // check
@@ -56,15 +201,13 @@ const std::vector<CheckCase> kCheckCases = {
 // walk stops with a failure.
 long long items_the_game_reads(const std::string& path) {
   TestMachine t;
-  t.g.cursor_x = 0, t.g.cursor_y = 20, t.g.tile_step = 10, t.g.tile_slant = 10;
   try {
-    open_for_reading(t.m, path);
-    build_board(t.m, t.g);
+    walk_board(t.m, t.g, path);
   } catch (const PlatformFailure&) {
     close_files(t.m);
     return -1;
   }
-  return static_cast<long long>((t.g.cursor_y - 20) / 10) * 32 + static_cast<long long>((t.g.cursor_x - 10) / 10) + 1;
+  return static_cast<long long>(tile_index({t.g.cursor_x, t.g.cursor_y}).value()) + 1;
 }
 
 TEST(CheckLevelFile, FindsEachProblemOnItsLineAndAgreesWithTheGame) {
@@ -101,14 +244,14 @@ TEST(CheckLevelFile, ReportsTheBoardSize) {
 // Fixture boards for level index 0: the worm starts at (50, 105) and the
 // pellet (43, 20) is read from the place (40, 25).
 
-// A board of 20 rows of 32 tiles, lava unless set, the last item the end
-// marker. A tile is named by the worm's place that stands on it: the probe
-// pixel (x + 4, y - 4) lies inside the tile with anchor (x, y + 5).
+// A board of 20 rows of 32 tiles, lava unless set, the last one the end
+// marker's. A tile is named by the worm's place that stands on it: the
+// probe pixel (x + 4, y - 4) lies inside the tile with anchor (x, y + 5).
 class Board {
  public:
-  Board() : items_(640, "4") {}
+  Board() : tiles_(BoardFile::filled(639, "4")) {}
   Board& set(int x, int y, const char* code) {
-    items_.at(static_cast<std::size_t>(32 * ((y - 15) / 10) + (x - 10) / 10)) = code;
+    tiles_.items.at(tile_index({static_cast<float>(x), static_cast<float>(y + 5)}).value()) = code;
     return *this;
   }
   // Tiles from place (x, y) on, `count` of them, each a step (dx, dy) on.
@@ -116,14 +259,10 @@ class Board {
     for (int i = 0; i < count; ++i) set(x + i * dx, y + i * dy, code);
     return *this;
   }
-  std::string file() const {
-    std::vector<std::string> items = items_;
-    items.back() = kEndMarker;
-    return board_file(items);
-  }
+  std::string file() const { return tiles_.level_text(); }
 
  private:
-  std::vector<std::string> items_;
+  BoardFile tiles_;
 };
 
 // A diagonal of path from the start up to (130, 25), then the row of path
@@ -141,17 +280,6 @@ CampaignRun solve_board(const ScratchDir& dir, const Board& board, Pace pace) {
   InDirectory in(dir.path.string());
   EXPECT_TRUE(in.ok);
   return solve_campaign(0, pace);
-}
-
-// Every key at least kPersonKeyEvery frames after the one before.
-bool person_paced(const Route& r) {
-  int last = -kPersonKeyEvery;
-  for (std::size_t f = 0; f < r.keys.size(); ++f) {
-    if (r.keys[f].empty()) continue;
-    if (static_cast<int>(f) - last < kPersonKeyEvery) return false;
-    last = static_cast<int>(f);
-  }
-  return true;
 }
 
 // The fewest keys: a turn to north-east and one to west, 80 pixels up by
@@ -307,9 +435,9 @@ TEST(Solver, AFirstFrameDeathIsLivedThroughAsTheGameDoes) {
   // (here set by hand) and gravel under it, which keeps the hold, the first
   // attempt falls at once; the fall lets go, and the next attempt has a way.
   ScratchDir dir;
-  const std::vector<std::string> grass(640, "2"), gravel(640, "7");
-  for (int level = 0; level <= 5; ++level) dir.write(level_file_name(static_cast<float>(level)), board_file(grass) + "*\r\n");
-  dir.write(level_file_name(6), board_file(gravel) + "*\r\n");
+  const std::string grass = BoardFile::filled(640, "2").level_text(), gravel = BoardFile::filled(640, "7").level_text();
+  for (int level = 0; level <= 5; ++level) dir.write(level_file_name(static_cast<float>(level)), grass);
+  dir.write(level_file_name(6), gravel);
   InDirectory in(dir.path.string());
   CampaignPlayer player(Pace::person);
   ASSERT_TRUE(solve_campaign(player, 5).complete);
@@ -330,7 +458,7 @@ TEST(Render, TheBoardWithoutStarsIsTheRealSetUpLessItsStars) {
   // a star, the board without stars is black, and nowhere else do they
   // differ.
   ScratchDir dir;
-  dir.write(level_file_name(0), board_file({"0", "6", "0", "*"}));
+  dir.write(level_file_name(0), BoardFile{{"0", "6", "0"}}.level_text());
   InDirectory in(dir.path.string());
   TestMachine real, starless;
   real.g.game_mode = starless.g.game_mode = 1;
@@ -401,16 +529,16 @@ TEST(Render, CarriesTheCheckerPhaseOfTheBoardsBefore) {
     std::vector<std::string> level0;
     int colour;
   };
-  for (const Case& c : {Case{{"6", "6", "*"}, 184}, Case{{"6", "6", "6", "*"}, 6}}) {
+  for (const Case& c : {Case{{"6", "6"}, 184}, Case{{"6", "6", "6"}, 6}}) {
     ScratchDir dir;
-    dir.write(level_file_name(0), board_file(c.level0));
-    dir.write(level_file_name(1), board_file(std::vector<std::string>(40, "6")) + "*\r\n");
+    dir.write(level_file_name(0), BoardFile{c.level0}.level_text());
+    dir.write(level_file_name(1), BoardFile::filled(40, "6").level_text());
     InDirectory in(dir.path.string());
     HeadlessHost host;
     Machine m;
     GameState g;
     ASSERT_EQ(draw_first_frame(m, g, host, 1, false), "");
-    EXPECT_EQ(read_pixel(m, 84, 25), c.colour) << c.level0.size() << " items before";
+    EXPECT_EQ(read_pixel(m, 84, 25), c.colour) << c.level0.size() + 1 << " items before";
   }
 }
 
@@ -431,22 +559,8 @@ TEST(Render, TheBandLevelsShowTheRedBandOfAFreshPhase) {
 // ---------------------------------------------------------------------------
 // The command line
 
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
-
-ToolRun run_tool(const ScratchDir& dir, const std::string& args) {
-  ToolRun run;
-  const std::string command = "cd '" + dir.path.string() + "' && '" WUMPLE_LEVEL "' " + args + " 2>&1";
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) run.output.append(buffer, n);
-  const int raw = pclose(p);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+ShellRun run_tool(const ScratchDir& dir, const std::string& args) {
+  return run_shell("cd '" + dir.path.string() + "' && '" WUMPLE_LEVEL "' " + args + " 2>&1");
 }
 
 TEST(WumpleLevelTool, ExitStatusAndOutputs) {
@@ -475,7 +589,7 @@ TEST(WumpleLevelTool, ExitStatusAndOutputs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const ToolRun run = run_tool(dir, c.args);
+    const ShellRun run = run_tool(dir, c.args);
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
   }

@@ -131,7 +131,7 @@ class PacingTest : public ::testing::Test {
     start_level_clock(m, g);
   }
 
-  ScratchFolder scratch_;
+  ScratchDir scratch_{ScratchDir::entered};
   std::string log_path_;
   static inline PrivateDisplay* server_ = nullptr;
   static inline std::string display_;
@@ -214,11 +214,7 @@ TEST_F(PacingTest, PlayFramesKeepToTheRefreshGridAndThirtyASecondAtAnyRate) {
 TEST_F(PacingTest, TheBoardIsShownGrowingAtEveryRefresh) {
   ::setenv("WUMPLE_REFRESH_HZ", "60", 1);
   // A board of 640 tiles, 20 rows of 32.
-  {
-    std::ofstream out("board.iso", std::ios::binary);
-    for (int n = 1; n < 640; ++n) out << "2\r\n";
-    out << "*\r\n";
-  }
+  scratch_.write("board.iso", BoardFile::filled(639, "2").level_text());
   double start = 0, end = 0;
   std::uint64_t drawing_calls = 0;
   {
@@ -227,7 +223,7 @@ TEST_F(PacingTest, TheBoardIsShownGrowingAtEveryRefresh) {
     init_machine(m, host, kNoon);
     GameState g;
     select_screen(m, ScreenMode::play);
-    g.tile_step = 10, g.tile_slant = 10, g.cursor_x = 0, g.cursor_y = 20;
+    start_board_walk(g);
     open_for_reading(m, "board.iso");
     wait_until(m, machine_now(m) + 0.1);
     start = machine_now(m);

@@ -15,11 +15,6 @@
 namespace wumple {
 namespace {
 
-// A colour no rule of the game reacts to, for the background of a fixture.
-constexpr int kPlain = 3;
-
-void fill_screen(TestMachine& t, int colour) { fill_box(t.m, 0, 0, 319, 199, colour); }
-
 // The inside of the frame as grass, where the worm can walk safely.
 void grass_board(TestMachine& t) { fill_box(t.m, 15, 15, 305, 185, 2); }
 
@@ -51,7 +46,7 @@ int picture_colour(char c) {
     case 'b': return 11;
     case 'w': return 15;
     case 'k': return 0;
-    default: return kPlain;
+    default: return kPlainColour;
   }
 }
 
@@ -62,7 +57,7 @@ void expect_picture(TestMachine& t, const WormPicture& pic, int x, int y) {
   for (int py = 0; py < 200; ++py) {
     for (int px = 0; px < 320; ++px) {
       const int dx = px - x, dy = py - y;
-      int expected = kPlain;
+      int expected = kPlainColour;
       if (dx >= -3 && dx <= 3 && dy >= -2 && dy <= 2) expected = picture_colour(pic.rows[dy + 2][dx + 3]);
       if (t.at(px, py) != expected && ++wrong <= 5) {
         ADD_FAILURE() << "pixel (" << px << ", " << py << ") is " << t.at(px, py) << ", expected " << expected;
@@ -76,7 +71,7 @@ TEST(WormSprite, EachFacingPixelForPixel) {
   for (const WormPicture& pic : kWormPictures) {
     SCOPED_TRACE(testing::Message() << "facing " << pic.facing);
     TestMachine t;
-    fill_screen(t, kPlain);
+    fill_screen(t.m, kPlainColour);
     t.g.worm_x = 100, t.g.worm_y = 105, t.g.facing = pic.facing;
     draw_worm(t.m, t.g);
     expect_picture(t, pic, 100, 105);
@@ -90,7 +85,7 @@ TEST(WormSprite, NewFacingOverAnUnerasedWormKeepsTheOldEye) {
   // The body fill starts on the body's own colour and paints nothing, so
   // the east eye's inner pixel stays: why every turn erases the worm first.
   TestMachine t;
-  fill_screen(t, kPlain);
+  fill_screen(t.m, kPlainColour);
   t.g.worm_x = 100, t.g.worm_y = 105, t.g.facing = 1;
   draw_worm(t.m, t.g);
   t.g.facing = 3;
@@ -102,7 +97,7 @@ TEST(WormSprite, EraseCoversTheWholeSpriteInTheGroundColour) {
   for (const WormPicture& pic : kWormPictures) {
     SCOPED_TRACE(testing::Message() << "facing " << pic.facing);
     TestMachine t;
-    fill_screen(t, kPlain);
+    fill_screen(t.m, kPlainColour);
     t.g.worm_x = 100, t.g.worm_y = 105, t.g.facing = pic.facing, t.g.ground_colour = 9;
     draw_worm(t.m, t.g);
     erase_worm(t.m, t.g);
@@ -111,7 +106,7 @@ TEST(WormSprite, EraseCoversTheWholeSpriteInTheGroundColour) {
     for (int dy = -3; dy <= 3; ++dy) {
       for (int dx = -4; dx <= 4; ++dx) {
         const bool inside = dx >= -3 && dx <= 3 && dy >= -2 && dy <= 2 && !((dx == -3 || dx == 3) && (dy == -2 || dy == 2));
-        EXPECT_EQ(t.at(100 + dx, 105 + dy), inside ? 9 : kPlain) << dx << ", " << dy;
+        EXPECT_EQ(t.at(100 + dx, 105 + dy), inside ? 9 : kPlainColour) << dx << ", " << dy;
       }
     }
   }
@@ -135,7 +130,7 @@ TEST(PlayKeys, FirstPressTurnsSecondPressSteps) {
   for (const DirectionKey& k : kDirectionKeys) {
     SCOPED_TRACE(k.key);
     TestMachine t;
-    fill_screen(t, kPlain);
+    fill_screen(t.m, kPlainColour);
     t.g.worm_x = 150, t.g.worm_y = 105, t.g.ground_colour = 9;
     t.g.facing = static_cast<float>(static_cast<int>(k.facing) % 4 + 1);  // any other facing
     draw_worm(t.m, t.g);
@@ -164,7 +159,7 @@ TEST(PlayKeys, OtherKeysDoNothing) {
   for (const std::string& key : keys) {
     SCOPED_TRACE(testing::PrintToString(key));
     TestMachine t;
-    fill_screen(t, kPlain);
+    fill_screen(t.m, kPlainColour);
     t.g.worm_x = 150, t.g.worm_y = 105, t.g.facing = 1, t.g.ground_colour = 9;
     draw_worm(t.m, t.g);
     const std::vector<std::uint8_t> before = t.m.play_screen.pixels;
@@ -195,7 +190,7 @@ TEST(PlayKeys, SpaceJumpsTwoStepsWithItsSound) {
   for (const JumpCase& j : kJumps) {
     SCOPED_TRACE(testing::Message() << "facing " << j.facing);
     TestMachine t;
-    fill_screen(t, kPlain);
+    fill_screen(t.m, kPlainColour);
     t.g.worm_x = 150, t.g.worm_y = 105, t.g.facing = j.facing, t.g.ground_colour = 9;
     draw_worm(t.m, t.g);
     push_key_press(t.m, " ");
@@ -216,7 +211,7 @@ TEST(PlayKeys, TurningOnWaterChangesTheSlide) {
   // The worm slides east over water; a turn north-east in the same frame
   // sends the next frame's slide north-east.
   TestMachine t;
-  fill_screen(t, kPlain);
+  fill_screen(t.m, kPlainColour);
   fill_box(t.m, 15, 15, 305, 185, 9);
   t.g.worm_x = 100, t.g.worm_y = 105, t.g.facing = 1;
   t.g.pellet_x = 200, t.g.pellet_y = 40;

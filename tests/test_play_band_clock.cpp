@@ -17,11 +17,6 @@
 namespace wumple {
 namespace {
 
-// A colour no rule of the game reacts to, for the background of a fixture.
-constexpr int kPlain = 3;
-
-void fill_screen(Machine& m, int colour) { fill_box(m, 0, 0, 319, 199, colour); }
-
 // ---------------------------------------------------------------------------
 // The hazard band
 
@@ -37,7 +32,7 @@ PhaseCount count_phase(TestMachine& t) {
   const float phase = t.g.band_phase;
   const int colour = phase == 0 ? 4 : 2;
   while (t.g.band_phase == phase && count.frames < 1000) {
-    plot(t.m, 50, 110, kPlain);  // wiped before every frame
+    plot(t.m, 50, 110, kPlainColour);  // wiped before every frame
     update_hazard_band(t.m, t.g);
     ++count.frames;
     if (t.at(50, 110) == colour) ++count.painted;
@@ -88,14 +83,14 @@ TEST(HazardBand, EachPhasePaintsItsRectangle) {
   for (const BandRect& r : kBandRects) {
     SCOPED_TRACE(testing::Message() << "phase " << r.phase);
     TestMachine t;
-    fill_screen(t.m, kPlain);
+    fill_screen(t.m, kPlainColour);
     t.g.level_index = 13, t.g.band_phase = r.phase;
     update_hazard_band(t.m, t.g);
     int wrong = 0;
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         const bool inside = x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
-        if (t.at(x, y) != (inside ? r.colour : kPlain)) ++wrong;
+        if (t.at(x, y) != (inside ? r.colour : kPlainColour)) ++wrong;
       }
     }
     EXPECT_EQ(wrong, 0);
@@ -110,24 +105,24 @@ TEST(HazardBand, TimerGoesOnFromLevel13IntoLevel14AtTheNewPace) {
   t.g.level_index = 14;
   // (10 - 5) / 0.3 frames, rounded up, to the green phase; not painted on
   // the way, since the timer is past 1.
-  fill_screen(t.m, kPlain);
+  fill_screen(t.m, kPlainColour);
   int frames = 0;
   while (t.g.band_phase == 0 && frames < 1000) {
     update_hazard_band(t.m, t.g);
     ++frames;
   }
   EXPECT_EQ(frames, 17);
-  EXPECT_EQ(t.at(50, 110), kPlain);
+  EXPECT_EQ(t.at(50, 110), kPlainColour);
 }
 
 TEST(HazardBand, LevelsBelow13LeaveItAlone) {
   TestMachine t;
-  fill_screen(t.m, kPlain);
+  fill_screen(t.m, kPlainColour);
   t.g.level_index = 12, t.g.band_timer = 0.5f, t.g.band_phase = 1;
   update_hazard_band(t.m, t.g);
   EXPECT_EQ(t.g.band_timer, 0.5f);
   EXPECT_EQ(t.g.band_phase, 1.0f);
-  EXPECT_EQ(t.at(50, 110), kPlain);
+  EXPECT_EQ(t.at(50, 110), kPlainColour);
 }
 
 // A worm in the strip on a level with the band, on grass: what the first
@@ -189,7 +184,7 @@ void expect_clock(Machine& m, const std::string& text) {
   EXPECT_EQ(cells.find('?'), std::string::npos) << cells;
   EXPECT_NE(cells.find('#'), std::string::npos) << cells;
   EXPECT_EQ(cells, cells_of(text)) << "expected " << text;
-  for (int y = 16; y <= 23; ++y) EXPECT_EQ(read_pixel(m, 231, y), kPlain);
+  for (int y = 16; y <= 23; ++y) EXPECT_EQ(read_pixel(m, 231, y), kPlainColour);
 }
 
 // Time since the clock started and what it shows, to the nearest second
@@ -212,7 +207,7 @@ TEST(LevelClock, ShowsTheAttemptsTimeAsHoursMinutesSeconds) {
   for (const ClockCase& c : kClockCases) {
     SCOPED_TRACE(c.shown);
     TestMachine t;
-    fill_screen(t.m, kPlain);
+    fill_screen(t.m, kPlainColour);
     start_level_clock(t.m, t.g);
     EXPECT_EQ(t.g.level_clock_start, seconds_since_midnight(t.m));
     wait_until(t.m, machine_now(t.m) + c.elapsed);
@@ -223,9 +218,9 @@ TEST(LevelClock, ShowsTheAttemptsTimeAsHoursMinutesSeconds) {
 
 TEST(LevelClock, FirstFrameShowsZeroAndHalfASecondLaterOne) {
   TestMachine t;
-  fill_screen(t.m, kPlain);
+  fill_screen(t.m, kPlainColour);
   fill_box(t.m, 15, 15, 305, 185, 2);
-  fill_box(t.m, 224, 16, 231, 23, kPlain);
+  fill_box(t.m, 224, 16, 231, 23, kPlainColour);
   t.g.worm_x = 100, t.g.worm_y = 105, t.g.facing = 1;
   t.g.pellet_x = 200, t.g.pellet_y = 60;
   start_level_clock(t.m, t.g);
@@ -242,7 +237,7 @@ TEST(LevelClock, AttemptOverMidnightGoesOnCounting) {
   Machine m;
   init_machine(m, host, 86399.0);
   select_screen(m, ScreenMode::play);
-  fill_screen(m, kPlain);
+  fill_screen(m, kPlainColour);
   GameState g;
   start_level_clock(m, g);
   EXPECT_EQ(g.level_clock_start, 86399.0f);

@@ -10,14 +10,12 @@
 namespace wumple {
 namespace {
 
-// A colour no rule of the game reacts to; the ramp lets go of the worm on it.
-constexpr int kPlain = 3;
 // A ground colour the probe never records, to see whether it changed.
 constexpr float kUnrecorded = 99;
 
 // A plain board with the worm at (x, y) facing east.
 void plain_board(TestMachine& t, float x, float y) {
-  fill_box(t.m, 0, 0, 319, 199, kPlain);
+  fill_screen(t.m, kPlainColour);
   t.g.worm_x = x, t.g.worm_y = y, t.g.facing = 1, t.g.ground_colour = kUnrecorded;
 }
 
@@ -47,7 +45,7 @@ const ColourRule kColourRules[] = {
     {15, Outcome::none, kUnrecorded},            // white: outlines, stars, frame
     {14, Outcome::none, kUnrecorded},            // yellow outlines
     {200, Outcome::none, kUnrecorded},           // a tile outline shade
-    {kPlain, Outcome::none, kUnrecorded},
+    {kPlainColour, Outcome::none, kUnrecorded},
 };
 
 TEST(GroundProbe, EachColourUnderTheProbe) {
@@ -222,7 +220,7 @@ const HoldCase kHolds[] = {
     {"brown ramp line over white", 6, true, true},
     {"white", 15, false, false},
     {"white over white", 15, true, true},
-    {"plain over white", kPlain, true, true},
+    {"plain over white", kPlainColour, true, true},
 };
 
 TEST(GroundProbe, RampHoldLastsOnGreyOrOverWhiteAndKillsBelowRow180) {

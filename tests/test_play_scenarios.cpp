@@ -64,16 +64,15 @@ std::string route(const Start& s) {
 
 TEST(Campaign, AllSixteenLevelsOfEasyBoardsReachTheCompletionScreen) {
   ScratchDir dir;
-  std::vector<std::string> path(640, "6");
-  path.back() = "*";
-  for (const char* name : kLevelFiles) dir.write(name, board_file(path));
+  const std::string path = BoardFile::filled(639, "6").level_text();
+  for (const char* name : kLevelFiles) dir.write(name, path);
   dir.write("recorder.sh", "#!/bin/sh\nprintf '%s|' \"$@\" >> \"$(dirname \"$0\")/commands.txt\"\n");
   ASSERT_EQ(chmod(dir.file("recorder.sh").c_str(), 0755), 0);
 
   std::string script = "polls 2\nkey 1\n";
   for (const Start& s : kStarts) script += route(s);
   script += "polls 1\n";  // the completion screen polls no more: the program ends by itself
-  const HeadlessRun run =
+  const ShellRun run =
       run_headless(dir, script, "--final-shot end.pgm --sound-log sound.txt", {"COMSPEC=" + dir.file("recorder.sh")});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.read("commands.txt"), "/C|gof.exe|");
@@ -104,11 +103,10 @@ TEST(Campaign, AllSixteenLevelsOfEasyBoardsReachTheCompletionScreen) {
 TEST(LevelLoop, ADeathSetsTheSameLevelUpAgainAfterTheDeathTune) {
   ScratchDir dir;
   dir.copy_data();
-  std::vector<std::string> path(640, "6");
-  path.back() = "*";
-  path[9 * 32 + 5] = "4";  // lava on the tile east of level 0's start: the worm faces it
-  dir.write("l1.txt", board_file(path));
-  const HeadlessRun run = run_headless(dir, "polls 2\nkey 1\npolls 1\nkey p\npolls 1\nshot again.pgm\n",
+  BoardFile path = BoardFile::filled(639, "6");
+  path.at(9, 5) = "4";  // lava on the tile east of level 0's start: the worm faces it
+  dir.write("l1.txt", path.level_text());
+  const ShellRun run = run_headless(dir, "polls 2\nkey 1\npolls 1\nkey p\npolls 1\nshot again.pgm\n",
                                        "--sound-log sound.txt --wav sound.wav");
   ASSERT_EQ(run.status, 0) << run.output;
   const Shot again = read_pgm(dir.file("again.pgm"));
@@ -139,17 +137,17 @@ TEST(LevelLoop, ADeathSetsTheSameLevelUpAgainAfterTheDeathTune) {
 }
 
 TEST(LevelLoop, EveryRandomAttemptGetsANewBoardAndItsPelletEndsTheGame) {
-  ScratchFolder dir;
+  ScratchDir dir{ScratchDir::entered};
   TestMachine t;
   t.g.game_mode = 2;
   set_up_level(t.m, t.g);
-  const std::string first = dir.file_bytes("ran.iso");
+  const std::string first = dir.read("ran.iso");
   EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 640);
   EXPECT_EQ(t.g.worm_x, 200);
   EXPECT_EQ(t.g.worm_y, 105);
   wait_until(t.m, machine_now(t.m) + 1.5);
   set_up_level(t.m, t.g);
-  EXPECT_NE(dir.file_bytes("ran.iso"), first);
+  EXPECT_NE(dir.read("ran.iso"), first);
   // Past its one level, a random game goes back to the title.
   t.g.level_index = 1;
   EXPECT_FALSE(run_level_loop(t.m, t.g));

@@ -240,7 +240,7 @@ class Command : public ::testing::Test {
 
   TestMachine t{ScreenMode::text};
   std::optional<std::string> comspec_;
-  ScratchFolder scratch_;
+  ScratchDir scratch_{ScratchDir::entered};
 };
 
 TEST_F(Command, ComspecIsGivenSlashCAndTheLine) {

@@ -25,7 +25,7 @@ std::string blank_row(int cols = 80) { return std::string(cols, '.'); }
 TEST(TitleScreen, RowByRow) {
   ScratchDir dir;
   // The first keyboard call is the title's pause, the second the menu poll.
-  const HeadlessRun run = run_headless(dir, "polls 2\nshot title.pgm\n");
+  const ShellRun run = run_headless(dir, "polls 2\nshot title.pgm\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const Shot s = read_pgm(dir.file("title.pgm"));
   ASSERT_EQ(s.width, 640);
@@ -74,7 +74,7 @@ TEST(TitleScreen, AKeyEndsThePauseAndStaysUnread) {
   EXPECT_NE(row_cells(read_pgm(dir.file("menu.pgm")), 22), blank_row());
 
   // The key stays unread: being "2", it opens the instructions at the menu.
-  const HeadlessRun run = run_headless(dir, "polls 1\nkey 2\npolls 2\nshot instructions.pgm\n");
+  const ShellRun run = run_headless(dir, "polls 1\nkey 2\npolls 2\nshot instructions.pgm\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const Shot instructions = read_pgm(dir.file("instructions.pgm"));
   for (int row = 1; row <= 17; ++row) EXPECT_NE(row_cells(instructions, row), blank_row()) << row;
@@ -83,7 +83,7 @@ TEST(TitleScreen, AKeyEndsThePauseAndStaysUnread) {
 
 TEST(TitleScreen, OtherKeysAreIgnoredAtTheMenu) {
   ScratchDir dir;
-  const HeadlessRun run =
+  const ShellRun run =
       run_headless(dir, "polls 2\nkey 6\nkey right\nkey enter\nkey esc\nkey p\npolls 10\nshot still.pgm\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const Shot s = read_pgm(dir.file("still.pgm"));
@@ -95,7 +95,7 @@ TEST(InformationScreens, TheClosingKeyActsAtTheMenu) {
   ScratchDir dir;
   // "2" opens the instructions; "3" closes them and, after the redrawn
   // title's pause, opens the story.
-  const HeadlessRun run = run_headless(
+  const ShellRun run = run_headless(
       dir, "polls 2\nkey 2\npolls 1\nshot instructions.pgm\nkey 3\npolls 1\nshot title.pgm\npolls 2\nshot story.pgm\n");
   ASSERT_EQ(run.status, 0) << run.output;
   const Shot title = read_pgm(dir.file("title.pgm"));
@@ -116,7 +116,7 @@ TEST(InformationScreens, TheClosingKeyActsAtTheMenu) {
 
 TEST(InformationScreens, AShiftPressClosesThem) {
   ScratchDir dir;
-  const HeadlessRun run = run_headless(dir, "polls 2\nkey 3\npolls 1\nkey shift\npolls 1\nshot title.pgm\n");
+  const ShellRun run = run_headless(dir, "polls 2\nkey 3\npolls 1\nkey shift\npolls 1\nshot title.pgm\n");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(row_cells(read_pgm(dir.file("title.pgm")), 1), std::string(80, '#'));
 }
@@ -125,7 +125,7 @@ TEST(OutsideCommand, RunsThroughTheInterpreterAndTheMenuGoesOn) {
   ScratchDir dir;
   dir.write("interpreter.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/args.txt\"\necho interpreter here\n");
   ASSERT_EQ(chmod(dir.file("interpreter.sh").c_str(), 0755), 0);
-  const HeadlessRun run = run_headless(dir, "polls 2\nkey 5\npolls 2\nshot after.pgm\nkey 5\npolls 2\n", "",
+  const ShellRun run = run_headless(dir, "polls 2\nkey 5\npolls 2\nshot after.pgm\nkey 5\npolls 2\n", "",
                                        {"COMSPEC=" + dir.file("interpreter.sh")});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.read("args.txt"), "/C|gof.exe|");
@@ -136,7 +136,7 @@ TEST(OutsideCommand, RunsThroughTheInterpreterAndTheMenuGoesOn) {
 
 TEST(OutsideCommand, WithoutComspecTheShellRunsIt) {
   ScratchDir dir;
-  const HeadlessRun run = run_headless(dir, "polls 2\nkey 5\npolls 2\nshot after.pgm\n", "", {"COMSPEC="});
+  const ShellRun run = run_headless(dir, "polls 2\nkey 5\npolls 2\nshot after.pgm\n", "", {"COMSPEC="});
   ASSERT_EQ(run.status, 0) << run.output;
   // The shell says it has no gof.exe, on the screen.
   EXPECT_NE(row_cells(read_pgm(dir.file("after.pgm")), 23), blank_row());
@@ -144,7 +144,7 @@ TEST(OutsideCommand, WithoutComspecTheShellRunsIt) {
 
 TEST(OutsideCommand, AMissingInterpreterEndsTheProgram) {
   ScratchDir dir;
-  const HeadlessRun run = run_headless(dir, "polls 2\nkey 5\npolls 2\n", "--final-shot end.pgm",
+  const ShellRun run = run_headless(dir, "polls 2\nkey 5\npolls 2\n", "--final-shot end.pgm",
                                        {"COMSPEC=" + dir.file("no-such-interpreter")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("Illegal function call"), std::string::npos) << run.output;
@@ -153,7 +153,7 @@ TEST(OutsideCommand, AMissingInterpreterEndsTheProgram) {
 
 TEST(Failures, AMissingLevelFileIsReportedOnScreenAndEndsWithStatusOne) {
   ScratchDir dir;
-  const HeadlessRun run = run_headless(dir, "polls 2\nkey 1\npolls 5\n", "--final-shot end.pgm");
+  const ShellRun run = run_headless(dir, "polls 2\nkey 1\npolls 5\n", "--final-shot end.pgm");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("File not found"), std::string::npos) << run.output;
   const Shot s = read_pgm(dir.file("end.pgm"));
@@ -171,12 +171,12 @@ TEST(HeadlessScripts, BadOrStuckScriptsEndWithStatusTwo) {
   ScratchDir dir;
   const char* bad[] = {"jump 3\n", "key ctrl\n", "polls -1\n", "wait soon\n", "quit now\n"};
   for (const char* script : bad) {
-    const HeadlessRun run = run_headless(dir, script);
+    const ShellRun run = run_headless(dir, script);
     EXPECT_EQ(run.status, 2) << script;
     EXPECT_NE(run.output.find("line 1"), std::string::npos) << run.output;
   }
   // The instructions wait for a key without limit, and the script only counts polls.
-  const HeadlessRun stuck = run_headless(dir, "polls 2\nkey 2\npolls 5\n");
+  const ShellRun stuck = run_headless(dir, "polls 2\nkey 2\npolls 5\n");
   EXPECT_EQ(stuck.status, 2);
   EXPECT_NE(stuck.output.find("never"), std::string::npos) << stuck.output;
   // Comments and blank lines are fine; the end of the script quits.

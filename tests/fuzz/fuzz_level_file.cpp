@@ -1,20 +1,21 @@
 // Fuzz target: arbitrary bytes as a level file, through the item reader and
-// the board builder, on a fresh headless machine. A read past the end of
-// the bytes is the game's own failure, not a crash.
+// the board builder, on a copy of one fresh headless machine. A read past
+// the end of the bytes is the game's own failure, not a crash.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <string_view>
 
 #include "host/headless/headless_host.h"
 #include "level/level.h"
+#include "levelkit/board_file.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 
 using namespace wumple;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // One machine for the whole run, put back to its power-on state for
-  // every input (copying keeps the screens' storage).
+  // The machine at its power-on state on the play screen, copied afresh
+  // for every input into one machine (its screens' storage kept).
   static HeadlessHost host;
   static const Machine pristine = [] {
     Machine fresh;
@@ -23,18 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return fresh;
   }();
   static Machine m;
-  m = pristine;
+  copy_machine(m, pristine, host);
   GameState g;
-  g.tile_step = 10;
-  g.tile_slant = 10;
-  g.cursor_x = 0;
-  g.cursor_y = 20;
-  // The level file, read from memory as the open file.
-  static char empty = 0;
-  m.file = fmemopen(size ? const_cast<std::uint8_t*>(data) : reinterpret_cast<std::uint8_t*>(&empty), size ? size : 1, "rb");
-  if (!m.file) return 0;
-  m.file_mode = FileMode::reading;
-  if (size == 0) std::fgetc(m.file);  // an empty file: nothing left to read
+  start_board_walk(g);
+  open_bytes_for_reading(m, std::string_view(reinterpret_cast<const char*>(data), size));
   try {
     build_board(m, g);
   } catch (const PlatformFailure&) {
