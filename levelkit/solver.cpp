@@ -9,12 +9,15 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
 #include "platform/host.h"
+#include "platform/key_names.h"
 #include "level/level.h"
 #include "levelkit/board_file.h"
 #include "platform/screen.h"
@@ -59,18 +62,15 @@ bool grid_place(float x, float y, int& column, int& row) {
 float place_x(int column) { return static_cast<float>(kLeftmost + 10 * column); }
 float place_y(int row) { return static_cast<float>(kTopmost + 10 * row); }
 
-// What a route can do in a frame: no key, the four turn keys, the jump.
-struct KeyChoice {
-  const char* script_name;  // as a wumple-headless script names it
-  const char* chars;        // what the keyboard buffer holds
-};
-constexpr KeyChoice kKeyChoices[] = {
-    {"", ""},           // no key
-    {"p", "p"},         // east
-    {"o", "o"},         // west
-    {"q", "q"},         // north-east
-    {"a", "a"},         // south-west
-    {"space", " "},     // jump
+// What a route can do in a frame: no key, the four turn keys, the jump, as
+// the keyboard buffer holds them; a route names them as a script does.
+constexpr std::string_view kKeyChoices[] = {
+    "",         // no key
+    "p",        // east
+    "o",        // west
+    "q",        // north-east
+    "a",        // south-west
+    kKeySpace,  // jump
 };
 constexpr int kKeyChoiceCount = sizeof kKeyChoices / sizeof kKeyChoices[0];
 
@@ -257,7 +257,7 @@ std::uint32_t Search::frame(const WormState& s, int key, const BandMoment& band)
   g_.ground_colour = start_g_.ground_colour;
   g_.band_timer = band.timer;
   g_.band_phase = band.phase;
-  if (key != 0) push_key_press(m_, kKeyChoices[key].chars);
+  if (key != 0) push_key_press(m_, std::string(kKeyChoices[key]));
   const Outcome outcome = play_frame(m_, g_);
   ++frames_played_;
 
@@ -320,7 +320,7 @@ Route Search::run() {
           std::reverse(path.begin(), path.end());
           for (std::size_t n : path) {
             const WormState w = unpack(nodes[n].state);
-            route.keys.push_back(kKeyChoices[nodes[n].key].script_name);
+            route.keys.push_back(nodes[n].key == 0 ? "" : *key_name(kKeyChoices[nodes[n].key]));
             route.track.push_back({place_x(w.column), place_y(w.row), static_cast<float>(w.facing), static_cast<float>(w.ramp)});
             const float px = place_x(w.column) + 4, py = place_y(w.row) - 4;
             if (px < 0 || px >= 320 || py < 0 || py >= 200) route.off_screen_frames.push_back(static_cast<int>(route.track.size()));
@@ -423,8 +423,8 @@ bool CampaignPlayer::play(const Route& route) {
     const long long frame = host_.keyboard_calls() - before;
     if (frame > route.frames - 1) throw RouteOverrun{};
     const std::string& key = route.keys[static_cast<std::size_t>(frame - 1)];
-    for (const KeyChoice& k : kKeyChoices)
-      if (!key.empty() && key == k.script_name) push_key_press(m, k.chars);
+    if (key.empty()) return;
+    if (const std::optional<std::string> chars = key_named(key)) push_key_press(m, *chars);
   };
   const Outcome outcome = play_attempt(m_, g_, host_);
   return outcome == Outcome::pellet_reached && host_.keyboard_calls() - before == route.frames - 1;

@@ -3,6 +3,7 @@
 // the keys and the water slide share.
 #include <string>
 
+#include "platform/key_names.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "play/play.h"
@@ -39,9 +40,6 @@ constexpr TurnKey kTurnKeys[] = {
     {"Q", 3},
     {"A", 4},
 };
-
-const std::string kEsc = "\x1b";
-const std::string kSpace = " ";
 
 // The first press of a direction only turns the worm; a press in the way
 // it already faces moves it one step. Either way it is erased first and
@@ -83,7 +81,7 @@ void erase_worm(Machine& m, const GameState& g) {
 
 Outcome read_play_key(Machine& m, GameState& g) {
   const std::string key = poll_key(m);
-  if (key == kEsc) {
+  if (key == kKeyEsc) {
     clear_screen(m);
     return Outcome::quit;
   }
@@ -93,7 +91,7 @@ Outcome read_play_key(Machine& m, GameState& g) {
       return Outcome::none;
     }
   }
-  if (key == kSpace) jump(m, g);
+  if (key == kKeySpace) jump(m, g);
   return Outcome::none;
 }
 

@@ -2,30 +2,15 @@
 #include "host/headless/script.h"
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "host/capture/screen_image.h"
+#include "platform/key_names.h"
 
 namespace wumple {
 
 namespace {
-
-// The named keys of a script and the characters the game reads for them.
-struct NamedKey {
-  const char* name;
-  const char* chars;
-  size_t length;
-};
-constexpr NamedKey kNamedKeys[] = {
-    {"esc", "\x1b", 1},
-    {"space", " ", 1},
-    {"enter", "\r", 1},
-    {"up", "\0H", 2},     // scan code 72
-    {"down", "\0P", 2},   // scan code 80
-    {"left", "\0K", 2},   // scan code 75
-    {"right", "\0M", 2},  // scan code 77
-    {"shift", "", 0},     // a press that only ends a wait for a key
-};
 
 std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r");
@@ -59,11 +44,9 @@ std::vector<ScriptStep> parse_script(const std::string& text) {
     ScriptStep step{ScriptStep::quit, "", 0, line};
     if (verb == "key") {
       step.kind = ScriptStep::key;
-      bool found = false;
-      for (const NamedKey& k : kNamedKeys)
-        if (arg == k.name) step.text.assign(k.chars, k.length), found = true;
-      if (!found && arg.size() == 1 && arg[0] > ' ' && arg[0] < 127) step.text = arg, found = true;
-      if (!found) throw ScriptError("line " + std::to_string(line) + ": unknown key '" + arg + "'");
+      const std::optional<std::string> chars = key_named(arg);
+      if (!chars) throw ScriptError("line " + std::to_string(line) + ": unknown key '" + arg + "'");
+      step.text = *chars;
     } else if (verb == "polls") {
       step.kind = ScriptStep::polls;
       step.amount = number(arg, line, true);

@@ -1,7 +1,8 @@
 // The windowed host: one SDL2 window showing the shown screen as a 4:3
 // picture, presented on the display's refresh grid; the keyboard as the
 // game's key strings with a PC's typematic repeat; and the speaker through
-// the audio device. SDL itself stays inside sdl_host.cpp.
+// the audio device. SDL itself stays inside host/sdl/'s own files; this
+// header does not include it.
 #pragma once
 
 #include <memory>
