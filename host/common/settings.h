@@ -12,11 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace wumple {
+#include "host/common/scaler.h"
 
-// How the picture fills the window: crisp pixels at any size, whole
-// pixels only (black borders round it), or smoothly blurred.
-enum class Scaling { sharp, whole, smooth };
+namespace wumple {
 
 // What a binding line gives: the input ("key Up", "pad south") and what it
 // does, both as written; the bindings read them (host/common/bindings.h).
