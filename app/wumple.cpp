@@ -6,6 +6,7 @@
 // add which file and folder it was about and what the player can do.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -15,10 +16,14 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/window_title.h"
+#include "app/worm_icon.h"
+#include "host/common/bindings.h"
 #include "host/common/command_line.h"
 #include "host/common/settings.h"
 #include "host/sdl/message_box.h"
@@ -100,12 +105,14 @@ std::string explain_failure(const PlatformFailure& failure, const std::string& f
   return what + ": " + file + " in " + folder + ".";
 }
 
-// The player's settings file as read at the start of the run.
+// The player's settings file as read at the start of the run, with the
+// bindings it makes.
 struct SettingsFile {
   std::string path;
   std::string text;
   bool found = false;
   Settings settings;
+  Bindings bindings = Bindings::defaults();
 };
 
 SettingsFile load_settings() {
@@ -121,6 +128,9 @@ SettingsFile load_settings() {
   }
   std::vector<SettingsProblem> problems;
   f.settings = read_settings(f.text, problems);
+  f.bindings.apply(f.settings.bindings, problems);
+  std::sort(problems.begin(), problems.end(),
+            [](const SettingsProblem& a, const SettingsProblem& b) { return a.line < b.line; });
   for (const SettingsProblem& p : problems) {
     std::fprintf(stderr, "wumple: %s line %d: %s; the line is left out\n", f.path.c_str(), p.line, p.message.c_str());
   }
@@ -139,8 +149,77 @@ bool save_settings_text(const std::string& path, const std::string& text) {
   return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+// Where the screen-shot key puts its pictures: $XDG_PICTURES_DIR/wumple,
+// else the game's folder.
+std::string screenshot_folder() {
+  const char* pictures = std::getenv("XDG_PICTURES_DIR");
+  if (pictures && pictures[0] == '/') return std::string(pictures) + "/wumple";
+  return current_folder();
+}
+
+// The window as the settings and the command line ask for it.
+SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const GameState& g) {
+  SdlHostOptions o;
+  o.bindings = bindings;
+  o.gamepads = true;
+  o.gate_repeats = true;
+  o.pause_on_focus_loss = s.pause_on_focus_loss;
+  o.frugal = true;
+  o.scaling = s.scaling;
+  o.volume = s.volume;
+  o.mute = s.mute;
+  o.window_size = std::pair{s.window_width, s.window_height};
+  o.fullscreen = s.fullscreen;
+  o.screenshot_folder = screenshot_folder();
+  constexpr int kIconSize = 64;
+  o.icon_size = kIconSize;
+  o.icon_rgba = worm_icon(kIconSize);
+  o.title = [title = std::make_shared<WindowTitle>(g)](const Machine& m) { return (*title)(m); };
+  return o;
+}
+
+// The remembered values of a window's state.
+std::vector<std::pair<std::string, std::string>> remembered(const WindowState& w) {
+  Settings s;
+  s.fullscreen = w.fullscreen;
+  s.window_width = w.window_width;
+  s.window_height = w.window_height;
+  s.volume = w.volume;
+  s.mute = w.mute;
+  return remembered_values(s);
+}
+
+// What the player changed of the window during the run goes into the
+// settings file; all else in it stays as it was.
+void remember(const SettingsFile& file, const WindowState& at_start, const WindowState& at_end) {
+  if (file.path.empty()) return;
+  std::vector<std::pair<std::string, std::string>> changed;
+  const auto before = remembered(at_start), after = remembered(at_end);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i] != before[i]) changed.push_back(after[i]);
+  }
+  if (changed.empty()) return;
+  // Read again: the player may have edited it while the game ran.
+  std::string text;
+  if (std::ifstream in(file.path, std::ios::binary); in) {
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+  }
+  if (!save_settings_text(file.path, update_settings_text(text, changed))) {
+    std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
+  }
+}
+
+// A short title for a failure, beside the machine's own message.
+std::string failure_title(const PlatformFailure& failure) {
+  if (failure.file.empty()) return std::string("Wumple: ") + failure.what();
+  return std::string("Wumple: ") + failure.what() + ": " + failure.file;
+}
+
 int run(const CommandLine& line) {
   SettingsFile file = load_settings();
+  // The run's settings: the file's, with the command line's for this run.
   Settings settings = file.settings;
   if (line.fullscreen) settings.fullscreen = *line.fullscreen;
   if (line.window) std::tie(settings.window_width, settings.window_height) = *line.window;
@@ -151,29 +230,37 @@ int run(const CommandLine& line) {
   // it is to end by this number, among its own parents.
   ::setenv("WUMPLE_GAME_PID", std::to_string(::getpid()).c_str(), 1);
 
-  SdlHost host;
+  GameState g;
+  SdlHost host(window_options(settings, file.bindings, g));
+  const WindowState at_start = host.window_state();
   if (!file.found && !file.path.empty()) {
-    if (!save_settings_text(file.path, default_settings_text(""))) {
+    file.text = default_settings_text(Bindings::defaults().settings_section());
+    if (!save_settings_text(file.path, file.text)) {
       std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
     }
   }
   Machine m;
   init_machine(m, host, local_time_of_day());
-  GameState g;
+  int status = 0;
   try {
     run_game(m, g);
-    return 0;
   } catch (const QuitRequest& quit) {
-    return quit.status;
+    status = quit.status;
   } catch (const PlatformFailure& failure) {
     report_failure(m, failure.what());
-    std::fprintf(stderr, "wumple: %s\n", explain_failure(failure, current_folder()).c_str());
+    const std::string explained = explain_failure(failure, current_folder());
+    std::fprintf(stderr, "wumple: %s\n", explained.c_str());
+    std::string sentence = explained;
+    if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+    host.tell(sentence + " Press a key to end the game.", 0, failure_title(failure));
     try {
       host.failure_wait(m);
     } catch (const QuitRequest&) {
     }
-    return 1;
+    status = 1;
   }
+  remember(file, at_start, host.window_state());
+  return status;
 }
 
 }  // namespace

@@ -15,8 +15,10 @@ class Sleeper {
   explicit Sleeper(std::function<double()> clock) : clock_(std::move(clock)) {}
 
   // Sleeps until host time `until`: asleep to a wake-up time early, then
-  // yielding until the moment.
+  // yielding until the moment; or, when not on time, asleep to the moment
+  // and awake whenever the system wakes it, a little late.
   void sleep_until(double until);
+  void set_on_time(bool on_time) { on_time_ = on_time; }
 
   // How late a sleep is taken to wake, in seconds.
   double wake_up_time() const { return wake_up_time_; }
@@ -29,6 +31,7 @@ class Sleeper {
 
  private:
   std::function<double()> clock_;
+  bool on_time_ = true;
   double wake_up_time_ = kWakeUpGuess;
 };
 

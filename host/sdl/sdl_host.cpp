@@ -64,6 +64,12 @@ constexpr int kLongestIdleSleepMs = 250;
 constexpr int kQuietPollsBeforeSleeping = 2;
 // With a gamepad open SDL reads it only when asked: waits are cut to this.
 constexpr int kPadSleepMs = 16;
+// A frugal window reads its events no more often than this: the turns of
+// one wait, and the waits that follow one another at once, share a look.
+constexpr double kEventLookInterval = 0.004;
+
+// How often the game's title is asked for when nothing says it changed.
+constexpr double kTitleInterval = 0.25;
 
 // How long the host's short messages stay, and how the volume steps.
 constexpr double kMessageSeconds = 1.5;
@@ -181,6 +187,11 @@ struct SdlHost::Impl {
   double message_until = 0;
   std::string title_override;
   std::string shown_title;
+  // The game's title as last asked for, and what the machine showed then.
+  std::string game_title = "Wumple";
+  std::uint64_t titled_opens = ~std::uint64_t{0};
+  ScreenMode titled_mode = ScreenMode::text;
+  double title_due = 0;
   int words_top = 0, words_rows = 0;
 
   // What the player made of the window.
@@ -338,7 +349,16 @@ struct SdlHost::Impl {
   // The window's title: the game's for the machine as it is, or the one
   // told; and whether the game is paused.
   void keep_title(const Machine& m) {
-    std::string title = !title_override.empty() ? title_override : options.title ? options.title(m) : "Wumple";
+    // The game's title is asked for again when a file has been opened or
+    // the screen switched, and a few times a second besides.
+    const double now = host_clock();
+    if (options.title && (m.reading_opens != titled_opens || m.shown != titled_mode || now >= title_due)) {
+      game_title = options.title(m);
+      titled_opens = m.reading_opens;
+      titled_mode = m.shown;
+      title_due = now + kTitleInterval;
+    }
+    std::string title = !title_override.empty() ? title_override : options.title ? game_title : "Wumple";
     if (pausing) title += " (paused)";
     if (title != shown_title) {
       SDL_SetWindowTitle(window, title.c_str());
@@ -571,12 +591,19 @@ struct SdlHost::Impl {
     if (pad_repeat.due(host_clock())) push_repeat(m, pad_gate, pad_repeat_chars);
   }
 
+  // When events were last read.
+  double events_read_at = -1;
+
   // Everything that happened since the last look: signals, events, the
   // held inputs' repeats; then the picture and the title.
   void service(Machine& m) {
     if (QuitSignals::raised()) throw QuitRequest{0};
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(m, e);
+    const double now = host_clock();
+    if (!options.frugal || now - events_read_at >= kEventLookInterval) {
+      events_read_at = now;
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) handle(m, e);
+    }
     repeat_inputs(m);
     keep_picture(m, host_clock());
     keep_title(m);
@@ -653,9 +680,10 @@ SdlHost::SdlHost(SdlHostOptions options) : impl_(std::make_unique<Impl>()) {
   }
   impl.forced_refresh_hz = refresh_override(std::getenv("WUMPLE_REFRESH_HZ"));
   impl.read_refresh();
+  impl.sleeper.set_on_time(true);
 
   if (impl.options.gamepads && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) impl.pads.emplace();
-  impl.speaker.emplace([impl = impl_.get()] { return impl->machine_clock(); }, impl.options.sleep_when_idle);
+  impl.speaker.emplace([impl = impl_.get()] { return impl->machine_clock(); }, impl.options.frugal);
   impl.set_volume(impl.options.volume, impl.options.mute);
 }
 
@@ -688,7 +716,7 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
   const std::uint64_t presses = m.presses;
   // A poll of a game that only waits for its keyboard sleeps until
   // something happens: an event, a key, or the host's own next moment.
-  bool idle = impl.options.sleep_when_idle && !wake_on_key && impl.quiet_polls >= kQuietPollsBeforeSleeping;
+  bool idle = impl.options.frugal && !wake_on_key && impl.quiet_polls >= kQuietPollsBeforeSleeping;
   for (;;) {
     impl.service(m);
     if (wake_on_key && m.presses != presses) return;

@@ -34,10 +34,14 @@ struct SdlHostOptions {
   bool gate_repeats = false;
   // The game pauses when the window loses the keyboard.
   bool pause_on_focus_loss = false;
-  // While the game only polls a keyboard it finds empty, drawing nothing,
-  // its polls wait for the next event instead of waking 30 times a second;
-  // the audio device is closed while the speaker is silent.
-  bool sleep_when_idle = false;
+  // The window wakes as seldom as it can: while the game only polls a
+  // keyboard it finds empty, drawing nothing, its polls wait for the next
+  // event instead of waking 30 times a second; events are read once on
+  // each wake-up a few milliseconds apart, not at every turn; short sleeps
+  // wake when the system wakes them rather than waiting out the last
+  // fraction of a millisecond awake; the audio device is closed while the
+  // speaker is silent.
+  bool frugal = false;
   Scaling scaling = Scaling::sharp;
   int volume = 100;  // 0 to 100
   bool mute = false;
