@@ -16,8 +16,10 @@
 #   -k          keep the scratch folder (present log, game output)
 #
 # Needs Xvfb, xdotool and python3. The game runs in a scratch copy of
-# data/ with SDL's dummy audio driver (the audio thread runs as with a
-# real device) unless SDL_AUDIODRIVER is set.
+# data/ with SDL's dummy audio driver (its audio thread runs as with a
+# real device, and the device is closed while the speaker is silent) unless
+# SDL_AUDIODRIVER is set, with a settings file of its own in the scratch
+# folder.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +33,7 @@ while getopts b:s:r:k opt; do
     s) seconds=$OPTARG ;;
     r) refresh=$OPTARG ;;
     k) keep=1 ;;
-    *) sed -n '2,19p' "$0"; exit 2 ;;
+    *) sed -n '2,23p' "$0"; exit 2 ;;
   esac
 done
 game=$build/wumple
