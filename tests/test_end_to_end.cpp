@@ -650,9 +650,12 @@ TEST_F(EndToEnd, AMissingLevelFileIsExplainedBesideTheMachinesOwnMessage) {
 }
 
 TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
-  // The first run writes the file, with its comments.
+  // The first run writes the file, with its comments. (The window has the
+  // game's icon.)
   ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
   ASSERT_TRUE(wait_for(title_shown));
+  EXPECT_NE(run_tool({"xprop", "-id", window_, "_NET_WM_ICON"}, x_env()).output.find("Icon (64 x 64)"),
+            std::string::npos);
   int status = -1;
   close_window(status);
   const std::string settings = data_.file("config/wumple/settings.conf");

@@ -33,7 +33,7 @@ while getopts b:s:r:k opt; do
     s) seconds=$OPTARG ;;
     r) refresh=$OPTARG ;;
     k) keep=1 ;;
-    *) sed -n '2,23p' "$0"; exit 2 ;;
+    *) sed -n '2,22p' "$0"; exit 2 ;;
   esac
 done
 game=$build/wumple
