@@ -66,7 +66,7 @@ constexpr int kQuietPollsBeforeSleeping = 2;
 constexpr int kPadSleepMs = 16;
 // A frugal window reads its events no more often than this: the turns of
 // one wait, and the waits that follow one another at once, share a look.
-constexpr double kEventLookInterval = 0.004;
+constexpr double kEventLookInterval = 0.012;
 
 // How often the game's title is asked for when nothing says it changed.
 constexpr double kTitleInterval = 0.25;
