@@ -8,12 +8,12 @@
 
 namespace wumple {
 
+void Sleeper::nap_until(double until) {
+  const double left = until - clock_();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
+
 void Sleeper::sleep_until(double until) {
-  if (!on_time_) {
-    const double left = until - clock_();
-    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
-    return;
-  }
   const double aim = until - wake_up_time_;
   const double before = clock_();
   if (aim > before) {

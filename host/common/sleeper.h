@@ -15,10 +15,11 @@ class Sleeper {
   explicit Sleeper(std::function<double()> clock) : clock_(std::move(clock)) {}
 
   // Sleeps until host time `until`: asleep to a wake-up time early, then
-  // yielding until the moment; or, when not on time, asleep to the moment
-  // and awake whenever the system wakes it, a little late.
+  // yielding until the moment.
   void sleep_until(double until);
-  void set_on_time(bool on_time) { on_time_ = on_time; }
+  // Sleeps until host time `until` and wakes when the system wakes it, a
+  // little late: for a moment that need not be met to the microsecond.
+  void nap_until(double until);
 
   // How late a sleep is taken to wake, in seconds.
   double wake_up_time() const { return wake_up_time_; }
@@ -31,7 +32,6 @@ class Sleeper {
 
  private:
   std::function<double()> clock_;
-  bool on_time_ = true;
   double wake_up_time_ = kWakeUpGuess;
 };
 

@@ -680,7 +680,6 @@ SdlHost::SdlHost(SdlHostOptions options) : impl_(std::make_unique<Impl>()) {
   }
   impl.forced_refresh_hz = refresh_override(std::getenv("WUMPLE_REFRESH_HZ"));
   impl.read_refresh();
-  impl.sleeper.set_on_time(true);
 
   if (impl.options.gamepads && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) impl.pads.emplace();
   impl.speaker.emplace([impl = impl_.get()] { return impl->machine_clock(); }, impl.options.frugal);
@@ -723,10 +722,15 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
     if (idle && m.presses != presses) idle = false;
     const double n = impl.machine_clock();
     if (!impl.pausing && !idle && n >= t) return;
-    // The moment to wake, on the host's clock.
+    // The moment to wake, on the host's clock: the host's own next moment,
+    // or the end of the game's wait.
     const double host_now = impl.host_clock();
     double until = impl.next_due();
-    if (!impl.pausing && !idle) until = std::min(until, host_now + (t - n));
+    bool games_moment = false;
+    if (!impl.pausing && !idle && host_now + (t - n) <= until) {
+      until = host_now + (t - n);
+      games_moment = true;
+    }
     const double wait = until - host_now;
     const bool sleepy = impl.pausing || idle;
     if (wake_on_key || sleepy || wait > kLongestSleepMs / 1000.0) {
@@ -748,7 +752,13 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
     }
     // A short wait (the pace of the polls, drawing being paid for, the next
     // present) is one sleep to the moment; events keep until it is over.
-    impl.sleeper.sleep_until(until);
+    // The game's own moments are kept to the microsecond; a frugal window
+    // wakes for its own (a present, a repeat) when the system wakes it.
+    if (games_moment || !impl.options.frugal) {
+      impl.sleeper.sleep_until(until);
+    } else {
+      impl.sleeper.nap_until(until);
+    }
   }
 }
 

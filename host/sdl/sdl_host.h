@@ -36,11 +36,12 @@ struct SdlHostOptions {
   bool pause_on_focus_loss = false;
   // The window wakes as seldom as it can: while the game only polls a
   // keyboard it finds empty, drawing nothing, its polls wait for the next
-  // event instead of waking 30 times a second; events are read once on
-  // each wake-up a few milliseconds apart, not at every turn; short sleeps
-  // wake when the system wakes them rather than waiting out the last
-  // fraction of a millisecond awake; the audio device is closed while the
-  // speaker is silent.
+  // event instead of waking 30 times a second; events are read at most
+  // every 12 ms between the ends of the game's waits, not at every turn;
+  // sleeps for the window's own moments (a present, a repeat) wake when
+  // the system wakes them, and only the game's moments are waited out to
+  // the microsecond; the audio device is closed while the speaker is
+  // silent.
   bool frugal = false;
   Scaling scaling = Scaling::sharp;
   int volume = 100;  // 0 to 100
