@@ -1,0 +1,212 @@
+// wumple-web: the game in a browser page. On the page's real clock with the
+// player's keys and touches, or, given `--script FILE`, a wumple-headless
+// script on a virtual clock that gives the page a turn between its steps
+// (shots go to window.wumple.shots); given `--level N`, the campaign from
+// level N, as the level workshop plays its boards. The game plays in its
+// folder of the page's file system, which the page keeps between visits.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/headless/headless_host.h"
+#include "host/headless/script.h"
+#include "host/web/page.h"
+#include "host/web/page_audio.h"
+#include "host/web/page_picture.h"
+#include "host/web/web_host.h"
+#include "levelkit/workshop.h"
+#include "platform/machine.h"
+#include "platform/screen.h"
+#include "platform/services.h"
+#include "shell/game.h"
+
+using namespace wumple;
+
+namespace {
+
+// A script's run gives the page a turn at least this often (real seconds).
+constexpr double kTurnInterval = 0.008;
+
+// The headless host's virtual clock and script, shown on the page as it
+// runs: the canvas follows the shown screen and the speaker follows the
+// virtual clock, at every turn given to the page.
+class ScriptedPageHost : public HeadlessHost {
+ public:
+  void wait_until(Machine& m, double t, bool wake_on_key) override {
+    HeadlessHost::wait_until(m, t, wake_on_key);
+    take_turn(m);
+  }
+  void keyboard_call(Machine& m) override {
+    HeadlessHost::keyboard_call(m);
+    take_turn(m);
+  }
+  void speaker(const SpeakerEntry& entry) override {
+    HeadlessHost::speaker(entry);
+    audio_.add(entry);
+  }
+  void speaker_silence(double at) override {
+    HeadlessHost::speaker_silence(at);
+    audio_.silence(at);
+  }
+  // The end of the run: the rest of the sound and the last picture.
+  void finish(Machine& m) {
+    audio_.finish();
+    picture_.update(m);
+  }
+
+ private:
+  void take_turn(Machine& m) {
+    audio_.render_until(now());
+    if (page::now() - last_turn_ < kTurnInterval) return;
+    picture_.update(m);
+    page::sleep(0, false);
+    last_turn_ = page::now();
+  }
+  PageAudio audio_;
+  PagePicture picture_;
+  double last_turn_ = 0;
+};
+
+// The local time of day, in seconds since midnight, to the hundredth.
+double local_time_of_day() {
+  std::timespec now{};
+  std::timespec_get(&now, TIME_UTC);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const double hundredths = static_cast<double>(now.tv_nsec / 10000000);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + hundredths / 100.0;
+}
+
+// The end of the game: the folder is kept, and the page told while the
+// last screen can still be shown.
+int end_game(int status) {
+  page::keep_folder(kGameFolder);
+  page::game_ended(status);
+  page::expose_screen(nullptr);
+  return status;
+}
+
+int play_script(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<ScriptStep> steps;
+  try {
+    if (!in) throw ScriptError("cannot read the script");
+    steps = parse_script(text.str());
+  } catch (const ScriptError& e) {
+    std::cerr << "wumple: script: " << e.what() << '\n';
+    page::game_ended(2);
+    return 2;
+  }
+  ScriptedPageHost host;
+  Machine m;
+  init_machine(m, host, kNoon);
+  page::expose_screen(&m);
+  GameState g;
+  ScriptRunner runner(host, steps);
+  int status = 0;
+  try {
+    runner.start(m);
+    run_game(m, g);
+  } catch (const QuitRequest& q) {
+    status = q.status;
+  } catch (const PlatformFailure& e) {
+    status = 1;
+    try {
+      report_failure(m, e.what());
+    } catch (...) {
+      // The script ended while the message was being printed.
+    }
+  } catch (const HeadlessHost::Stuck&) {
+    std::cerr << "wumple: the game waits for a key that the script never gives\n";
+    status = 2;
+  } catch (const ScriptError& e) {
+    std::cerr << "wumple: script: " << e.what() << '\n';
+    status = 2;
+  }
+  close_files(m);
+  host.speaker_silence(host.now());
+  host.finish(m);
+  return end_game(status);
+}
+
+int play(WebHost& host) {
+  Machine m;
+  init_machine(m, host, local_time_of_day());
+  page::expose_screen(&m);
+  GameState g;
+  int status = 0;
+  try {
+    run_game(m, g);
+  } catch (const QuitRequest& quit) {
+    status = quit.status;
+  } catch (const PlatformFailure& failure) {
+    status = 1;
+    report_failure(m, failure.what());
+    try {
+      host.failure_wait(m);
+    } catch (const QuitRequest&) {
+    }
+  }
+  close_files(m);
+  silence_speaker(m);
+  host.idle(m);
+  return end_game(status);
+}
+
+// The campaign from level `level` on, with the state the boards before it
+// leave (as the level workshop's picture has it), until the player leaves a
+// level or the campaign ends.
+int play_from_level(WebHost& host, int level) {
+  Machine m;
+  init_machine(m, host, local_time_of_day());
+  page::expose_screen(&m);
+  int status = 0;
+  try {
+    GameState g = state_before_level(level);
+    select_screen(m, ScreenMode::play);
+    run_level_loop(m, g);
+  } catch (const QuitRequest& quit) {
+    status = quit.status;
+  } catch (const PlatformFailure& failure) {
+    status = 1;
+    report_failure(m, failure.what());
+    try {
+      host.failure_wait(m);
+    } catch (const QuitRequest&) {
+    }
+  }
+  close_files(m);
+  silence_speaker(m);
+  host.idle(m);
+  return end_game(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string script;
+  int level = -1;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--script") script = argv[i + 1];
+    if (std::string(argv[i]) == "--level") level = std::atoi(argv[i + 1]);
+  }
+  page::restore_folder(kGameFolder);
+  if (chdir(kGameFolder) != 0) {
+    std::cerr << "wumple: no game folder\n";
+    page::game_ended(1);
+    return 1;
+  }
+  if (!script.empty()) return play_script(script);
+  WebHost host;
+  if (level >= 0 && level < kLevelSlots) return play_from_level(host, level);
+  return play(host);
+}

@@ -1,0 +1,41 @@
+// The speaker in the page: the same synthesiser as the window's, its
+// samples handed in chunks to the page's audio worklet. On the real clock
+// the worklet is kept a little ahead of what it plays; on a script's
+// virtual clock the samples follow the virtual time, without a gap.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/common/synth.h"
+#include "platform/machine.h"
+
+namespace wumple {
+
+class PageAudio {
+ public:
+  void add(const SpeakerEntry& entry);
+  void silence(double at);
+
+  // Real clock: feeds the worklet for host time `now`. Returns how long
+  // the host may sleep before it must feed it again (a very long time when
+  // the speaker is quiet).
+  double feed(double now);
+
+  // Virtual clock: renders the timeline up to `t` and hands it over.
+  void render_until(double t);
+  // Virtual clock: renders the rest, to the end of the last note's ramp
+  // out, as a whole recording of the speaker would.
+  void finish();
+
+ private:
+  void hand_over(std::size_t count);
+
+  SpeakerSynth synth_;
+  double last_end_ = 0;
+  bool resting_ = false;
+  std::vector<std::int16_t> samples_;
+  std::vector<float> floats_;
+};
+
+}  // namespace wumple

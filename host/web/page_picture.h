@@ -1,0 +1,35 @@
+// The canvas of the page kept up to date with the shown screen, through the
+// scaler every host shares: the canvas has the device's own pixels, the
+// picture is scaled into it by our code (so it shows 1:1, crisp at any
+// size and pixel density), and only the rows that changed are put again;
+// nothing is put while nothing changes. The browser shows a changed canvas
+// at its next display frame, so the canvas is the refresh grid's picture as
+// soon as it is put.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/common/scaler.h"
+#include "host/web/page.h"
+#include "platform/machine.h"
+
+namespace wumple {
+
+class PagePicture {
+ public:
+  // Brings the canvas up to date with the machine's shown screen, laid out
+  // anew when the page's picture size has changed.
+  void update(const Machine& m);
+
+ private:
+  page::PictureSize canvas_;
+  WindowPicture window_;
+  // The canvas's pixels as RGBA, and what they show.
+  std::vector<std::uint8_t> pixels_;
+  std::uint64_t drawn_version_ = 0;
+  ScreenMode drawn_mode_ = ScreenMode::text;
+  bool drawn_ = false;
+};
+
+}  // namespace wumple
