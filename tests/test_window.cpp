@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,6 +275,43 @@ TEST_F(WindowTest, BoundKeysGiveTheGameItsKeysAndAHeldKeyQueuesOneRepeatAtMost) 
   xdotool("keyup Right");
   run_for(host, m, 0.1);
   EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), (std::vector<std::string>{"p"}));
+}
+
+// The window loses the keyboard (given to it, then to the root window, as
+// a window manager would): the game pauses, its clock stands still, and a
+// key on its return goes on without reaching the game.
+TEST_F(WindowTest, LosingTheKeyboardPausesWhenAskedAndAKeyGoesOn) {
+  if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  SdlHostOptions options;
+  options.pause_on_focus_loss = true;
+  SdlHost host(options);
+  Machine m;
+  init_machine(m, host, kNoon);
+  const std::string middle = std::to_string(kDisplayWidth / 2) + " " + std::to_string(kDisplayHeight / 2);
+  xdotool("mousemove " + middle);
+  run_for(host, m, 0.2);
+  std::string root;
+  std::istringstream(output_of("xdotool search --maxdepth 0 --name ''")) >> root;
+  ASSERT_FALSE(root.empty());
+  xdotool("search --name '^Wumple$' windowfocus %@");
+  run_for(host, m, 0.3);
+  ASSERT_FALSE(host.paused());
+  xdotool("windowfocus " + root);
+  // (A paused machine's waits do not end: the host is only given turns.)
+  for (int i = 0; i < 100 && !host.paused(); ++i) run_for_host_seconds(host, m, 0.02);
+  ASSERT_TRUE(host.paused()) << "losing the keyboard did not pause";
+  const double paused_at = host.now();
+  run_for_host_seconds(host, m, 0.3);
+  EXPECT_DOUBLE_EQ(host.now(), paused_at);
+  xdotool("search --name '^Wumple' windowfocus %@");
+  run_for_host_seconds(host, m, 0.2);
+  EXPECT_TRUE(host.paused()) << "the pause ended without a key";
+  m.keys.clear();
+  xdotool("key x");
+  for (int i = 0; i < 100 && host.paused(); ++i) run_for_host_seconds(host, m, 0.02);
+  EXPECT_FALSE(host.paused());
+  EXPECT_TRUE(m.keys.empty());
+  EXPECT_LT(host.now() - paused_at, 0.5);
 }
 
 // A gamepad through SDL's virtual joystick, plugged in while the window
