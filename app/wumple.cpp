@@ -1,16 +1,37 @@
-// wumple: the game in a window. Opens the windowed host, starts the machine
-// at the time of day of the system clock and runs the game in the current
-// directory until it ends, the window closes or a failure is shown. Every
-// run is recorded into the player's folder, and can be resumed, saved and
-// replayed (host/common/session.h).
+// wumple: the game in a window. Reads the command line and the player's
+// settings file (writing it on the first run), moves into the game's
+// folder, opens the windowed host and runs the game there until it ends,
+// the window closes or a failure is shown. Every run is recorded into the
+// player's folder, and can be gone on with, saved and replayed
+// (host/common/session.h). A failure shows on the game's
+// screen exactly as the machine prints it; stderr and the window's title
+// add which file and folder it was about and what the player can do.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/window_title.h"
+#include "app/worm_icon.h"
 #include "host/capture/screen_image.h"
+#include "host/common/bindings.h"
+#include "host/common/command_line.h"
 #include "host/common/session.h"
+#include "host/common/settings.h"
+#include "host/sdl/message_box.h"
 #include "host/sdl/sdl_host.h"
 #include "level/game_state.h"
 #include "platform/machine.h"
@@ -18,7 +39,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: wumple [--record FILE] [--replay FILE]\n";
+using namespace wumple;
 
 // The local time of day, in seconds since midnight, to the hundredth.
 double local_time_of_day() {
@@ -28,6 +49,117 @@ double local_time_of_day() {
   localtime_r(&now.tv_sec, &local);
   const double hundredths = static_cast<double>(now.tv_nsec / 10000000);
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + hundredths / 100.0;
+}
+
+std::string current_folder() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : here.string();
+}
+
+// `text` in lines of at most `width` characters, broken at blanks: a
+// message box does not break its lines itself.
+std::string wrapped(const std::string& text, std::size_t width) {
+  std::istringstream words(text);
+  std::string out, line;
+  for (std::string word; words >> word;) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + line;
+}
+
+// Tells the player something that stops the game before its window opens:
+// on stderr, and in a message box when there is a display for one.
+void tell_player(const std::string& text) {
+  std::fprintf(stderr, "wumple: %s\n", text.c_str());
+  std::string sentence = text;
+  if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  show_message_box("Wumple", wrapped(sentence, 64));
+}
+
+// What the player can do about a failure of the machine, beside its own
+// message: which file, in which folder, and what to do.
+std::string explain_failure(const PlatformFailure& failure, const std::string& folder) {
+  const std::string what = failure.what();
+  const std::string& file = failure.file;
+  const char* installed = std::getenv("WUMPLE_INSTALLED_DATA");
+  const std::string installed_copy =
+      installed && *installed ? " The installed level files are in " + std::string(installed) + "." : "";
+  if (file.empty()) return what + ".";
+  if (what == kFileNotFound) {
+    return "the game looked for " + file + " in " + folder + " and it is not there." + installed_copy +
+           " Start wumple again to have a missing level file put back, copy " + file +
+           " there yourself, or start the game with --data DIR in a folder that holds the level files.";
+  }
+  if (what == kInputPastEnd) {
+    return file + " in " + folder + " ended before the board's end marker (a line holding only *). See what is " +
+           "wrong with: wumple-level check " + folder + "/" + file + "." + installed_copy;
+  }
+  if (what == kPermissionDenied) {
+    return "the game may not use " + file + " in " + folder + ". Make the folder and the file yours to read and " +
+           "write (chmod u+rw), or start the game with --data DIR in a folder of your own.";
+  }
+  if (what == kIllegalFunctionCall) {
+    return "the command interpreter " + file + " could not be started to run gof.exe. Point COMSPEC at one " +
+           "that exists, or leave COMSPEC unset to use /bin/sh.";
+  }
+  return what + ": " + file + " in " + folder + ".";
+}
+
+// The player's settings file as read at the start of the run, with the
+// bindings it makes.
+struct SettingsFile {
+  std::string path;
+  std::string text;
+  bool found = false;
+  Settings settings;
+  Bindings bindings = Bindings::defaults();
+};
+
+SettingsFile load_settings() {
+  SettingsFile f;
+  f.path = settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (f.path.empty()) return f;
+  std::ifstream in(f.path, std::ios::binary);
+  if (in) {
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    f.text = bytes.str();
+    f.found = true;
+  }
+  std::vector<SettingsProblem> problems;
+  f.settings = read_settings(f.text, problems);
+  f.bindings.apply(f.settings.bindings, problems);
+  std::sort(problems.begin(), problems.end(),
+            [](const SettingsProblem& a, const SettingsProblem& b) { return a.line < b.line; });
+  for (const SettingsProblem& p : problems) {
+    std::fprintf(stderr, "wumple: %s line %d: %s; the line is left out\n", f.path.c_str(), p.line, p.message.c_str());
+  }
+  return f;
+}
+
+// Writes the settings file whole or not at all.
+bool save_settings_text(const std::string& path, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!(out << text) || !out.flush()) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+// Where the screen-shot key puts its pictures: $XDG_PICTURES_DIR/wumple,
+// else the game's folder.
+std::string screenshot_folder() {
+  const char* pictures = std::getenv("XDG_PICTURES_DIR");
+  if (pictures && pictures[0] == '/') return std::string(pictures) + "/wumple";
+  return current_folder();
 }
 
 // The player's folder for recordings: $XDG_DATA_HOME/wumple/recordings,
@@ -45,63 +177,171 @@ std::string environment(const char* name) {
   return value ? value : "";
 }
 
-// The window's keys for runs: F9 resumes the game left, F5 saves the
-// moment in the slot, F6 returns to it, F4 picks the next slot, F10 fast
-// forwards a replay.
-bool run_key(wumple::Session& session, const wumple::HostKey& key) {
-  using wumple::NamedKey;
-  using wumple::SessionKey;
-  switch (key.named) {
-    case NamedKey::f9:
-      return session.key(SessionKey::resume);
-    case NamedKey::f5:
-      return session.key(SessionKey::save);
-    case NamedKey::f6:
-      return session.key(SessionKey::load);
-    case NamedKey::f4:
-      return session.key(SessionKey::next_slot);
-    case NamedKey::f10:
-      return session.key(SessionKey::fast_forward);
+// The window's actions for runs, and the session's keys they are.
+std::optional<SessionKey> session_key(HostAction action) {
+  switch (action) {
+    case HostAction::save_moment:
+      return SessionKey::save;
+    case HostAction::back_to_moment:
+      return SessionKey::load;
+    case HostAction::next_slot:
+      return SessionKey::next_slot;
+    case HostAction::fast_forward:
+      return SessionKey::fast_forward;
     default:
-      return false;
+      return std::nullopt;
   }
+}
+
+// The window as the settings and the command line ask for it.
+SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const GameState& g) {
+  SdlHostOptions o;
+  o.bindings = bindings;
+  o.gamepads = true;
+  o.gate_repeats = true;
+  o.pause_on_focus_loss = s.pause_on_focus_loss;
+  o.frugal = true;
+  o.scaling = s.scaling;
+  o.volume = s.volume;
+  o.mute = s.mute;
+  o.window_size = std::pair{s.window_width, s.window_height};
+  o.fullscreen = s.fullscreen;
+  o.screenshot_folder = screenshot_folder();
+  constexpr int kIconSize = 64;
+  o.icon_size = kIconSize;
+  o.icon_rgba = worm_icon(kIconSize);
+  o.title = [title = std::make_shared<WindowTitle>(g)](const Machine& m) { return (*title)(m); };
+  return o;
+}
+
+// The remembered values of a window's state.
+std::vector<std::pair<std::string, std::string>> remembered(const WindowState& w) {
+  Settings s;
+  s.fullscreen = w.fullscreen;
+  s.window_width = w.window_width;
+  s.window_height = w.window_height;
+  s.volume = w.volume;
+  s.mute = w.mute;
+  return remembered_values(s);
+}
+
+// What the player changed of the window during the run goes into the
+// settings file; all else in it stays as it was.
+void remember(const SettingsFile& file, const WindowState& at_start, const WindowState& at_end) {
+  if (file.path.empty()) return;
+  std::vector<std::pair<std::string, std::string>> changed;
+  const auto before = remembered(at_start), after = remembered(at_end);
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i] != before[i]) changed.push_back(after[i]);
+  }
+  if (changed.empty()) return;
+  // Read again: the player may have edited it while the game ran.
+  std::string text;
+  if (std::ifstream in(file.path, std::ios::binary); in) {
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+  }
+  if (!save_settings_text(file.path, update_settings_text(text, changed))) {
+    std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
+  }
+}
+
+// A short title for a failure, beside the machine's own message.
+std::string failure_title(const PlatformFailure& failure) {
+  if (failure.file.empty()) return std::string("Wumple: ") + failure.what();
+  return std::string("Wumple: ") + failure.what() + ": " + failure.file;
+}
+
+int run(const CommandLine& line) {
+  SettingsFile file = load_settings();
+  // The run's settings: the file's, with the command line's for this run.
+  Settings settings = file.settings;
+  if (line.fullscreen) settings.fullscreen = *line.fullscreen;
+  if (line.window) std::tie(settings.window_width, settings.window_height) = *line.window;
+  if (line.volume) settings.volume = *line.volume;
+  if (line.mute) settings.mute = true;
+
+  // The outside program of the menu's "5) Exit" (gof.exe) finds the game
+  // it is to end by this number, among its own parents.
+  ::setenv("WUMPLE_GAME_PID", std::to_string(::getpid()).c_str(), 1);
+
+  GameState g;
+  SdlHost host(window_options(settings, file.bindings, g));
+  const WindowState at_start = host.window_state();
+  if (!file.found && !file.path.empty()) {
+    file.text = default_settings_text(Bindings::defaults().settings_section());
+    if (!save_settings_text(file.path, file.text)) {
+      std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
+    }
+  }
+  SessionOptions runs;
+  runs.folder = recordings_folder();
+  runs.record = line.record.value_or("");
+  runs.replay = line.replay.value_or("");
+  runs.time_of_day = local_time_of_day();
+  // For tests and bug reports: the sound log of the run, and its last
+  // screen, as wumple-headless writes them.
+  runs.sound_log = environment("WUMPLE_SOUND_LOG");
+  const std::string last_screen = environment("WUMPLE_LAST_SCREEN");
+  Session session(host, runs);
+  session.tell = [&host](const std::string& message, double seconds) {
+    if (!message.empty()) std::fprintf(stderr, "wumple: %s\n", message.c_str());
+    host.tell(message, seconds);
+  };
+  session.at_failure = [&host](Machine&, const PlatformFailure& failure) {
+    const std::string explained = explain_failure(failure, current_folder());
+    std::fprintf(stderr, "wumple: %s\n", explained.c_str());
+    std::string sentence = explained;
+    if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+    host.tell(sentence + " Press a key to end the game.", 0, failure_title(failure));
+  };
+  session.at_end = [&](const Machine& m) {
+    if (!last_screen.empty() && !write_screen_shot(m, last_screen))
+      std::fprintf(stderr, "wumple: cannot write %s\n", last_screen.c_str());
+  };
+  // F9 goes on with the game left while the offer stands (and is the
+  // volume's otherwise); the other keys for runs are bindings.
+  host.take_keys([&session](const HostKey& key) {
+    return key.named == NamedKey::f9 && session.key(SessionKey::resume);
+  });
+  host.on_action([&session](HostAction action) {
+    if (const std::optional<SessionKey> k = session_key(action)) session.key(*k);
+  });
+  const int status = session.run([&g](Machine& m) {
+    // Each run, a resumed one too, starts from a fresh record.
+    g = GameState{};
+    run_game(m, g);
+  });
+  remember(file, at_start, host.window_state());
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace wumple;
-  SessionOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if ((a == "--record" || a == "--replay") && i + 1 < argc) {
-      (a == "--record" ? options.record : options.replay) = argv[++i];
-    } else {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
+  const CommandLine line = read_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "wumple: %s\n%s\n", line.error.c_str(), usage_line("wumple").c_str());
+    return 2;
   }
-  options.folder = recordings_folder();
-  options.time_of_day = local_time_of_day();
-  // For tests and bug reports: the sound log of the run, and its last
-  // screen, as wumple-headless writes them.
-  options.sound_log = environment("WUMPLE_SOUND_LOG");
-  const std::string last_screen = environment("WUMPLE_LAST_SCREEN");
+  if (line.help) {
+    std::fputs(help_text("wumple").c_str(), stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("wumple %s\n", WUMPLE_VERSION);
+    return 0;
+  }
+  if (line.data && ::chdir(line.data->c_str()) != 0) {
+    tell_player("cannot play in the folder " + *line.data + ": it could not be made or opened (" +
+                std::strerror(errno) +
+                "). The game keeps its level files and the random level there. Make sure that folder can be made "
+                "and written to, or start the game with --data DIR to play in another folder.");
+    return 1;
+  }
   try {
-    SdlHost host;
-    Session session(host, options);
-    session.tell = [](const std::string& message, double) {
-      if (!message.empty()) std::fprintf(stderr, "wumple: %s\n", message.c_str());
-    };
-    session.at_end = [&](const Machine& m) {
-      if (!last_screen.empty() && !write_screen_shot(m, last_screen))
-        std::fprintf(stderr, "wumple: cannot write %s\n", last_screen.c_str());
-    };
-    host.take_keys([&session](const HostKey& key) { return run_key(session, key); });
-    return session.run([](Machine& m) {
-      GameState g;
-      run_game(m, g);
-    });
+    return run(line);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wumple: %s\n", e.what());
     return 1;

@@ -1,11 +1,13 @@
 // wumple-web: the game in a browser page. On the page's real clock with the
 // player's keys and touches, or, given `--script FILE`, a wumple-headless
 // script on a virtual clock that gives the page a turn between its steps
-// (shots go to window.wumple.shots). The game plays in its folder of the
-// page's file system, which the page keeps between visits.
+// (shots go to window.wumple.shots); given `--level N`, the campaign from
+// level N, as the level workshop plays its boards. The game plays in its
+// folder of the page's file system, which the page keeps between visits.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -19,7 +21,9 @@
 #include "host/web/page_audio.h"
 #include "host/web/page_picture.h"
 #include "host/web/web_host.h"
+#include "levelkit/workshop.h"
 #include "platform/machine.h"
+#include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/game.h"
 
@@ -159,12 +163,43 @@ int play(WebHost& host) {
   return end_game(status);
 }
 
+// The campaign from level `level` on, with the state the boards before it
+// leave (as the level workshop's picture has it), until the player leaves a
+// level or the campaign ends.
+int play_from_level(WebHost& host, int level) {
+  Machine m;
+  init_machine(m, host, local_time_of_day());
+  page::expose_screen(&m);
+  int status = 0;
+  try {
+    GameState g = state_before_level(level);
+    select_screen(m, ScreenMode::play);
+    run_level_loop(m, g);
+  } catch (const QuitRequest& quit) {
+    status = quit.status;
+  } catch (const PlatformFailure& failure) {
+    status = 1;
+    report_failure(m, failure.what());
+    try {
+      host.failure_wait(m);
+    } catch (const QuitRequest&) {
+    }
+  }
+  close_files(m);
+  silence_speaker(m);
+  host.idle(m);
+  return end_game(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string script;
-  for (int i = 1; i + 1 < argc; ++i)
+  int level = -1;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--script") script = argv[i + 1];
+    if (std::string(argv[i]) == "--level") level = std::atoi(argv[i + 1]);
+  }
   page::restore_folder(kGameFolder);
   if (chdir(kGameFolder) != 0) {
     std::cerr << "wumple: no game folder\n";
@@ -173,5 +208,6 @@ int main(int argc, char** argv) {
   }
   if (!script.empty()) return play_script(script);
   WebHost host;
+  if (level >= 0 && level < kLevelSlots) return play_from_level(host, level);
   return play(host);
 }

@@ -117,8 +117,9 @@ CheckReport check_level_file(const std::string& path) {
   for (const ItemRead& item : read.items) {
     const int line = lines.line_of(item.begin);
     ++report.items;
+    const long long index = report.items - 1;
     if (line == previous_line)
-      report.problems.push_back({line, "a second item on the line (a comma ends an item): " + shown_item(item.text)});
+      report.problems.push_back({line, "a second item on the line (a comma ends an item): " + shown_item(item.text), index});
     previous_line = line;
     if (item.text == kEndMarker) {
       report.end_marker = true;
@@ -127,13 +128,14 @@ CheckReport check_level_file(const std::string& path) {
     }
     if (!terrain_colour(item.text, 1)) {
       report.problems.push_back(
-          {line, item.text.empty() ? "an empty item, which is not a tile code" : shown_item(item.text) + " is not a tile code"});
+          {line, item.text.empty() ? "an empty item, which is not a tile code" : shown_item(item.text) + " is not a tile code", index});
     }
   }
 
   if (!report.end_marker) {
     report.problems.push_back(
-        {0, "no end marker \"*\": the game reads past the end of the file and stops with \"" + std::string(kInputPastEnd) + "\""});
+        {0, "no end marker \"*\": the game reads past the end of the file and stops with \"" + std::string(kInputPastEnd) + "\"",
+         report.items});
   } else {
     // The end marker's own line feed belongs to it; anything else after it
     // is never read.
@@ -142,17 +144,27 @@ CheckReport check_level_file(const std::string& path) {
     if (rest < bytes.size()) {
       report.problems.push_back({lines.line_of(rest), std::to_string(bytes.size() - rest) +
                                                           " bytes after the end marker, which the game never reads: " +
-                                                          shown_item(bytes.substr(rest))});
+                                                          shown_item(bytes.substr(rest)),
+                                 report.items - 1});
     }
   }
 
   std::vector<int> bare;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    if (bytes[i] == kLineFeed && (i == 0 || bytes[i - 1] != kCarriageReturn)) bare.push_back(lines.line_of(i));
+  std::size_t first_bare = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == kLineFeed && (i == 0 || bytes[i - 1] != kCarriageReturn)) {
+      if (bare.empty()) first_bare = i;
+      bare.push_back(lines.line_of(i));
+    }
+  }
   if (!bare.empty()) {
+    // The item the first lone line feed lies in (or comes after).
+    long long lying_in = 0;
+    for (std::size_t i = 0; i < read.items.size() && read.items[i].begin <= first_bare; ++i) lying_in = static_cast<long long>(i);
     report.problems.push_back({bare.front(), std::to_string(bare.size()) + " line feed" + (bare.size() > 1 ? "s" : "") +
                                                  " without a carriage return, at the end of line" + (bare.size() > 1 ? "s " : " ") +
-                                                 line_list(bare) + " (the game skips a lone line feed: the line it ends runs on into the next)"});
+                                                 line_list(bare) + " (the game skips a lone line feed: the line it ends runs on into the next)",
+                               lying_in});
   }
   std::stable_sort(report.problems.begin(), report.problems.end(),
                    [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });

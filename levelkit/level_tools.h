@@ -20,6 +20,10 @@ namespace wumple {
 struct CheckProblem {
   int line;  // counted from 1; 0 for the file as a whole
   std::string text;
+  // The item it is about, counted from 0 in the board walk (the end
+  // marker's included); for a missing end marker, the place where its tile
+  // would go.
+  long long item = -1;
 };
 
 struct CheckReport {

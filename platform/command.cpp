@@ -47,7 +47,7 @@ void run_command(Machine& m, std::string_view line) {
   const std::vector<std::string> argv = {own_interpreter ? comspec : "/bin/sh", own_interpreter ? "/C" : "-c",
                                          std::string(line)};
   if (!run_interpreter(m, argv, [&m](std::string_view bytes) { show_output(m, bytes); })) {
-    throw PlatformFailure(kIllegalFunctionCall);
+    throw PlatformFailure(kIllegalFunctionCall, argv[0]);
   }
 }
 

@@ -52,6 +52,12 @@ std::string full_name(const std::string& name) {
   return std::string(buffer) + "/" + name;
 }
 
+// The last part of a full name: the file's own name.
+std::string base_name(const std::string& full) {
+  const std::size_t slash = full.rfind('/');
+  return slash == std::string::npos ? full : full.substr(slash + 1);
+}
+
 }  // namespace
 
 bool file_exists(const std::string& name) { return find_file(name).has_value(); }
@@ -66,10 +72,12 @@ void close_files(Machine& m) {
 // Opening a file closes the one open before it.
 void open_for_reading(Machine& m, const std::string& name) {
   close_files(m);
+  ++m.reading_opens;
+  m.last_opened_for_reading = name;
   const std::optional<std::string> found = find_file(name);
-  if (!found) throw PlatformFailure(kFileNotFound);
+  if (!found) throw PlatformFailure(kFileNotFound, name);
   m.file = std::fopen(found->c_str(), "rb");
-  if (!m.file) throw PlatformFailure(errno == ENOENT ? kFileNotFound : kPermissionDenied);
+  if (!m.file) throw PlatformFailure(errno == ENOENT ? kFileNotFound : kPermissionDenied, name);
   m.file_mode = FileMode::reading;
   m.file_name = full_name(*found);
 }
@@ -79,7 +87,7 @@ void open_for_writing(Machine& m, const std::string& name) {
   close_files(m);
   const std::string on_disk = find_file(name).value_or(name);
   m.file = std::fopen(on_disk.c_str(), "wb");
-  if (!m.file) throw PlatformFailure(kPermissionDenied);
+  if (!m.file) throw PlatformFailure(kPermissionDenied, name);
   m.file_mode = FileMode::writing;
   m.file_name = full_name(on_disk);
 }
@@ -97,7 +105,7 @@ std::string read_item(Machine& m) {
   std::FILE* f = m.file;
   int c;
   do c = std::getc(f); while (c == kBlank || c == kLineFeed);
-  if (c == EOF) throw PlatformFailure(kInputPastEnd);
+  if (c == EOF) throw PlatformFailure(kInputPastEnd, base_name(m.file_name));
 
   std::string item;
   if (c == kQuote) {
@@ -124,15 +132,15 @@ void write_line(Machine& m, std::string_view text) {
   if (m.file_mode != FileMode::writing || !m.file) throw PlatformFailure(kIllegalFunctionCall);
   if (std::fwrite(text.data(), 1, text.size(), m.file) != text.size() ||
       std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), m.file) != kLineEnd.size()) {
-    throw PlatformFailure(kPermissionDenied);
+    throw PlatformFailure(kPermissionDenied, base_name(m.file_name));
   }
 }
 
 void delete_file(Machine& m, const std::string& name) {
   (void)m;
   const std::optional<std::string> found = find_file(name);
-  if (!found) throw PlatformFailure(kFileNotFound);
-  if (::unlink(found->c_str()) != 0) throw PlatformFailure(kPermissionDenied);
+  if (!found) throw PlatformFailure(kFileNotFound, name);
+  if (::unlink(found->c_str()) != 0) throw PlatformFailure(kPermissionDenied, name);
 }
 
 }  // namespace wumple

@@ -49,4 +49,9 @@ class Host {
 // when full); an empty `chars` is a shift press that only ends wait_key.
 void push_key_press(Machine& m, const std::string& chars);
 
+// Takes the key at `position` of the keyboard stream (Machine::keys_buffered
+// before it was pushed) out of the buffer again, if the game has not taken
+// it yet; the keys after it move up. Whether it was still there.
+bool withdraw_key(Machine& m, std::uint64_t position);
+
 }  // namespace wumple

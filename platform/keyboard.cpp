@@ -19,8 +19,19 @@ constexpr std::size_t kBufferedKeys = 15;
 
 void push_key_press(Machine& m, const std::string& chars) {
   // A shift key alone gives no key, but it is a press all the same.
-  if (!chars.empty() && m.keys.size() < kBufferedKeys) m.keys.push_back(chars);
+  if (!chars.empty() && m.keys.size() < kBufferedKeys) {
+    m.keys.push_back(chars);
+    ++m.keys_buffered;
+  }
   ++m.presses;
+}
+
+bool withdraw_key(Machine& m, std::uint64_t position) {
+  const std::uint64_t first = m.keys_buffered - m.keys.size();
+  if (position < first || position >= m.keys_buffered) return false;
+  m.keys.erase(m.keys.begin() + static_cast<std::ptrdiff_t>(position - first));
+  --m.keys_buffered;
+  return true;
 }
 
 std::string poll_key(Machine& m) {

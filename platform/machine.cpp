@@ -83,6 +83,12 @@ void wait_until(Machine& m, double t, bool wake_on_key) {
   if (m.drawing_debt > 0) {
     const double busy_until = machine_now(m) + m.drawing_debt;
     m.drawing_debt = 0;
+    if (!wake_on_key) {
+      // Nothing ends this wait early: paying for the drawing and waiting
+      // on to `t` are one wait, to whichever comes later.
+      m.host->wait_until(m, std::max(busy_until, t), false);
+      return;
+    }
     const std::uint64_t presses = m.presses;
     m.host->wait_until(m, busy_until, false);
     if (wake_on_key && m.presses != presses) return;

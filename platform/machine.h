@@ -12,6 +12,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wumple {
@@ -94,6 +95,10 @@ struct Machine {
   std::deque<std::string> keys;
   // Counts every key press, shift alone included; wait_key watches it.
   std::uint64_t presses = 0;
+  // Keys that have entered the buffer since the start: the key at position
+  // n of that stream is still in the buffer while
+  // keys_buffered - keys.size() <= n < keys_buffered.
+  std::uint64_t keys_buffered = 0;
   // When the previous poll_key returned, in machine seconds.
   double last_poll = -1;
 
@@ -111,11 +116,20 @@ struct Machine {
   // open it again; empty when the file was opened some other way (the
   // level makers' kit reads a level file's text from memory).
   std::string file_name;
+
+  // Something for a host to watch: how many times a file has been opened
+  // for reading, and the name asked for the last time.
+  std::uint64_t reading_opens = 0;
+  std::string last_opened_for_reading;
 };
 
-// A platform operation failed: the program ends with this message.
+// A platform operation failed: the program ends with this message. `file`
+// names the file (or command) it was about, when there was one, for a host
+// that explains the failure beside the machine's own message.
 struct PlatformFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit PlatformFailure(const char* message, std::string about = "")
+      : std::runtime_error(message), file(std::move(about)) {}
+  std::string file;
 };
 
 // The player (or a script) asked to end the program: closed window, end of

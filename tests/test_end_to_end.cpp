@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "host/common/script.h"
+#include "platform/font.h"
 #include "recording_support.h"
 #include "platform/palette.h"
 #include "scenario_support.h"
@@ -328,8 +330,11 @@ class EndToEnd : public ::testing::Test {
   // Starts wumple in the scratch folder with `env` and waits for its window
   // to be shown and to have the keyboard.
   void start_game(const std::vector<std::string>& env) {
-    // The game records its runs into the player's folder: the test's own.
+    // The game's settings file, screen shots and recordings are the test's
+    // own.
     std::vector<std::string> all = {"DISPLAY=" + display_->name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
+                                    "XDG_CONFIG_HOME=" + data_.file("config"),
+                                    "XDG_PICTURES_DIR=" + data_.file("pictures"),
                                     "XDG_DATA_HOME=" + data_.file("data-home")};
     all.insert(all.end(), env.begin(), env.end());
     game_ = std::make_unique<Child>(std::vector<std::string>{WUMPLE_WINDOWED}, all, data_.path.string(),
@@ -560,6 +565,157 @@ TEST_F(EndToEnd, TitleThenLevelZeroPlayedOnTheSolversRouteToLevelOne) {
               likeness(screen, level_one) * 100, likeness(screen, level_zero) * 100);
   EXPECT_LT(likeness(screen, level_zero), 0.9);
   EXPECT_EQ(std::count(screen.begin(), screen.end(), kRampColour), 0);
+}
+
+// The text of `count` cells of the play screen's text row `row` from
+// column `column` (both from 1), read in the machine's own 8x8 glyphs from
+// the pixels of colour `ink`; '?' for a cell that is no glyph.
+std::string play_text(const std::vector<Colour>& screen, int row, int column, int count, const Colour& ink) {
+  std::string text;
+  if (screen.empty()) return text;
+  for (int cell = 0; cell < count; ++cell) {
+    const int x0 = (column - 1 + cell) * 8, y0 = (row - 1) * 8;
+    char found = '?';
+    for (int c = 32; c < 127 && found == '?'; ++c) {
+      bool same = true;
+      for (int y = 0; y < 8 && same; ++y) {
+        for (int x = 0; x < 8 && same; ++x) {
+          const bool lit = screen[static_cast<std::size_t>(y0 + y) * kPlayWidth + x0 + x] == ink;
+          same = lit == ((kGlyphs8x8[c * 8 + y] & (0x80 >> x)) != 0);
+        }
+      }
+      if (same) found = static_cast<char>(c);
+    }
+    text += found;
+  }
+  return text;
+}
+
+// The level clock as the window shows it (row 3, column 30, in white).
+std::string clock_shown(const Screenshot& s) {
+  return play_text(play_screen_of(s), 3, 30, 8, colour_of(kPlayPalette[15]));
+}
+
+// The outside program an install puts on the game's PATH, as the launcher
+// and scripts/play put it there.
+std::string path_with_outside_program() {
+  const char* path = std::getenv("PATH");
+  return std::string("PATH=") + WUMPLE_SOURCE_DIR + "/install/commands:" + (path ? path : "/usr/bin:/bin");
+}
+
+TEST_F(EndToEnd, FiveExitsThroughTheInstalledOutsideProgram) {
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy", "COMSPEC", path_with_outside_program()}));
+  ASSERT_TRUE(wait_for(title_shown)) << "no title";
+  const double pressed = seconds_now();
+  press("5");
+  EXPECT_EQ(exit_status(kPatience), 0);
+  std::printf("\"5\" ended the game %.3f s after the key\n", seconds_now() - pressed);
+}
+
+
+TEST_F(EndToEnd, PauseStopsTheLevelClockDimsThePictureAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(start_level_zero());
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return clock_shown(s) == "00:00:01"; })) << "the clock never read 1 s";
+  press("Pause");
+  // Dimmed: the worm's colour and the clock's white are gone.
+  const auto dimmed = [](const Screenshot& s) {
+    return count_colour(s, kWormColour) == 0 && clock_shown(s) != "00:00:01" && clock_shown(s) != "00:00:02";
+  };
+  ASSERT_TRUE(wait_for(dimmed)) << "the picture was not dimmed";
+  EXPECT_NE(run_tool({"xdotool", "getwindowname", window_}, x_env()).output.find("(paused)"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_TRUE(dimmed(shot())) << "the pause ended by itself";
+  // A key goes on and is not the game's: "p" would step the worm east.
+  press("p");
+  const std::optional<Screenshot> back = wait_for([](const Screenshot& s) { return worm_shown_at(s, 50, 105); });
+  ASSERT_TRUE(back) << "the game did not go on";
+  const std::string clock = clock_shown(*back);
+  std::printf("after 3 s paused the clock reads %s\n", clock.c_str());
+  EXPECT_TRUE(clock == "00:00:01" || clock == "00:00:02") << clock;
+  EXPECT_EQ(run_tool({"xdotool", "getwindowname", window_}, x_env()).output, "Wumple: level 1 of 16\n");
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(EndToEnd, F12SavesTheShownScreenAtItsOwnSizeInThePicturesFolder) {
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(start_level_zero());
+  const Screenshot before = shot();
+  press("F12");
+  const std::filesystem::path folder = data_.path / "pictures" / "wumple";
+  std::string saved;
+  for (const double give_up = seconds_now() + kPatience; saved.empty() && seconds_now() < give_up;) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) saved = e.path().string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(saved.empty()) << "no screen shot in " << folder;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const Screenshot picture = read_picture(saved);
+  ASSERT_EQ(picture.width, kPlayWidth);
+  ASSERT_EQ(picture.height, kPlayHeight);
+  const double like = likeness(play_screen_of(before), picture);
+  std::printf("the screen shot is %.1f%% like the window's picture\n", like * 100);
+  EXPECT_GT(like, 0.99);
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(EndToEnd, AMissingLevelFileIsExplainedBesideTheMachinesOwnMessage) {
+  std::filesystem::remove(data_.path / "l1.txt");
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for(title_shown)) << "no title";
+  press("1");
+  std::string title;
+  for (const double give_up = seconds_now() + kPatience; seconds_now() < give_up;) {
+    title = run_tool({"xdotool", "getwindowname", window_}, x_env()).output;
+    if (title.find("File not found") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(title, "Wumple: File not found: l1.txt\n");
+  press("space");
+  EXPECT_EQ(exit_status(kPatience), 1);
+  const std::string said = data_.read("game.log");
+  EXPECT_NE(said.find("wumple: File not found\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("l1.txt in " + std::filesystem::canonical(data_.path).string()), std::string::npos) << said;
+  EXPECT_NE(said.find("--data DIR"), std::string::npos) << said;
+}
+
+TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
+  // The first run writes the file, with its comments. (The window has the
+  // game's icon.)
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for(title_shown));
+  EXPECT_NE(run_tool({"xprop", "-id", window_, "_NET_WM_ICON"}, x_env()).output.find("Icon (64 x 64)"),
+            std::string::npos);
+  int status = -1;
+  close_window(status);
+  const std::string settings = data_.file("config/wumple/settings.conf");
+  const std::string written = data_.read("config/wumple/settings.conf");
+  ASSERT_NE(written.find("\nwindow = 960x720\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\nkey up = q\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\npad south = space\n"), std::string::npos) << written;
+
+  // A smaller window, a broken line, and the player's own comment.
+  data_.write("config/wumple/settings.conf", "# mine\nvolume = loud\nwindow = 800x600\n");
+  game_.reset();
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for_size(800, 600));
+  ASSERT_TRUE(wait_for(title_shown));
+  EXPECT_NE(data_.read("game.log").find("settings.conf line 2: volume must be"), std::string::npos)
+      << data_.read("game.log");
+  // Fullscreen, and the volume down: remembered; the rest left as it was.
+  press("F11 F8");
+  ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  close_window(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(data_.read("config/wumple/settings.conf"),
+            "# mine\nvolume = 90\nwindow = 800x600\nfullscreen = yes\n");
 }
 
 TEST_F(EndToEnd, AltEnterGoesFullscreenAndBackAndNeverReachesTheGame) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,9 @@
 #include "window_support.h"
 
 #ifdef WUMPLE_WINDOWED_HOST
+#include <SDL.h>
+
+#include "host/common/bindings.h"
 #include "host/sdl/sdl_host.h"
 #endif
 
@@ -69,6 +73,13 @@ class WindowTest : public ::testing::Test {
   // Lets the host run for `seconds`: events handled, the screen presented.
   static void run_for(SdlHost& host, Machine& m, double seconds) {
     host.wait_until(m, host.now() + seconds, false);
+  }
+
+  // Lets the host run for `seconds` of real time, paused or not (a paused
+  // machine's clock stands still, so its waits never end).
+  static void run_for_host_seconds(SdlHost& host, Machine& m, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) host.idle(m), std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
   // Runs the host until `done` or two seconds have passed.
@@ -221,6 +232,160 @@ TEST_F(WindowTest, KeyPressesBecomeTheGameKeyStrings) {
   const double expected = 1 + std::floor((held - 0.5) * 10.9) + 1;
   EXPECT_NEAR(static_cast<double>(m.keys.size()), expected, 2.0) << "held " << held << " s";
   for (const std::string& k : m.keys) EXPECT_EQ(k, "a");
+}
+
+// The player's window: the default bindings and one made by a settings
+// line, and a held key's repeats gated to one unread at most.
+TEST_F(WindowTest, BoundKeysGiveTheGameItsKeysAndAHeldKeyQueuesOneRepeatAtMost) {
+  if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  SdlHostOptions options;
+  options.bindings = Bindings::defaults();
+  options.bindings.bind_key({NamedKey::f5, 0, {}}, *parse_action("esc"));
+  options.bindings.bind_key({NamedKey::none, 'w', {}}, *parse_action("none"));
+  options.gate_repeats = true;
+  SdlHost host(options);
+  Machine m;
+  init_machine(m, host, kNoon);
+  run_for(host, m, 0.2);
+  xdotool("mousemove " + std::to_string(kDisplayWidth / 2) + " " + std::to_string(kDisplayHeight / 2));
+
+  struct Case {
+    const char* keys;
+    std::vector<std::string> chars;
+  };
+  const Case cases[] = {
+      {"Right Left Up Down", {"p", "o", "q", "a"}},
+      {"KP_Right KP_Left KP_Up KP_Down KP_Insert", {"p", "o", "q", "a", " "}},
+      {"F5 w x", {"\x1b", "x"}},
+      {"p shift+q 1 Escape", {"p", "Q", "1", "\x1b"}},
+  };
+  for (const Case& c : cases) {
+    m.keys.clear();
+    xdotool(std::string("key --delay 20 ") + c.keys);
+    run_until(host, m, [&] { return m.keys.size() >= c.chars.size(); });
+    run_for(host, m, 0.1);
+    EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), c.chars) << c.keys;
+  }
+
+  // Held for over a second with nothing reading: the press and one repeat;
+  // let go, the unread repeat goes too.
+  m.keys.clear();
+  xdotool("keydown Right");
+  run_for(host, m, 1.2);
+  EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), (std::vector<std::string>{"p", "p"}));
+  xdotool("keyup Right");
+  run_for(host, m, 0.1);
+  EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), (std::vector<std::string>{"p"}));
+}
+
+// The window loses the keyboard (given to it, then to the root window, as
+// a window manager would): the game pauses, its clock stands still, and a
+// key on its return goes on without reaching the game.
+TEST_F(WindowTest, LosingTheKeyboardPausesWhenAskedAndAKeyGoesOn) {
+  if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  SdlHostOptions options;
+  options.pause_on_focus_loss = true;
+  SdlHost host(options);
+  Machine m;
+  init_machine(m, host, kNoon);
+  const std::string middle = std::to_string(kDisplayWidth / 2) + " " + std::to_string(kDisplayHeight / 2);
+  xdotool("mousemove " + middle);
+  run_for(host, m, 0.2);
+  std::string root;
+  std::istringstream(output_of("xdotool search --maxdepth 0 --name ''")) >> root;
+  ASSERT_FALSE(root.empty());
+  xdotool("search --name '^Wumple$' windowfocus %@");
+  run_for(host, m, 0.3);
+  ASSERT_FALSE(host.paused());
+  xdotool("windowfocus " + root);
+  // (A paused machine's waits do not end: the host is only given turns.)
+  for (int i = 0; i < 100 && !host.paused(); ++i) run_for_host_seconds(host, m, 0.02);
+  ASSERT_TRUE(host.paused()) << "losing the keyboard did not pause";
+  const double paused_at = host.now();
+  run_for_host_seconds(host, m, 0.3);
+  EXPECT_DOUBLE_EQ(host.now(), paused_at);
+  xdotool("search --name '^Wumple' windowfocus %@");
+  run_for_host_seconds(host, m, 0.2);
+  EXPECT_TRUE(host.paused()) << "the pause ended without a key";
+  m.keys.clear();
+  xdotool("key x");
+  for (int i = 0; i < 100 && host.paused(); ++i) run_for_host_seconds(host, m, 0.02);
+  EXPECT_FALSE(host.paused());
+  EXPECT_TRUE(m.keys.empty());
+  EXPECT_LT(host.now() - paused_at, 0.5);
+}
+
+// A gamepad through SDL's virtual joystick, plugged in while the window
+// runs, out and in again: its buttons, d-pad and stick as the game's keys,
+// Start pausing and going on.
+TEST_F(WindowTest, AGamepadPluggedInSteersJumpsLeavesPausesAndPicksFromTheMenu) {
+  SdlHostOptions options;
+  options.bindings = Bindings::defaults();
+  options.gamepads = true;
+  SdlHost host(options);
+  Machine m;
+  init_machine(m, host, kNoon);
+  run_for(host, m, 0.1);
+
+  for (int plugging = 0; plugging < 2; ++plugging) {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    run_for(host, m, 0.1);  // the host opens it as a game controller
+
+    // A button pressed and let go: what it gives the game.
+    auto press = [&](int button) {
+      m.keys.clear();
+      SDL_JoystickSetVirtualButton(pad, button, SDL_PRESSED);
+      run_for_host_seconds(host, m, 0.05);
+      SDL_JoystickSetVirtualButton(pad, button, SDL_RELEASED);
+      run_for_host_seconds(host, m, 0.05);
+      return std::vector<std::string>(m.keys.begin(), m.keys.end());
+    };
+    struct Case {
+      int button;
+      const char* gives;
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, " "},          {SDL_CONTROLLER_BUTTON_B, "\x1b"},
+        {SDL_CONTROLLER_BUTTON_X, "1"},          {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "2"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "3"}, {SDL_CONTROLLER_BUTTON_Y, "4"},
+        {SDL_CONTROLLER_BUTTON_BACK, "5"},       {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "p"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "o"},  {SDL_CONTROLLER_BUTTON_DPAD_UP, "q"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "a"},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(press(c.button), std::vector<std::string>{c.gives}) << "button " << c.button << ", plugging " << plugging;
+    }
+
+    // The left stick pushed right, back, then up.
+    m.keys.clear();
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    run_for(host, m, 0.05);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    run_for(host, m, 0.05);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32767);
+    run_for(host, m, 0.05);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    run_for(host, m, 0.05);
+    EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), (std::vector<std::string>{"p", "q"}));
+
+    // Start pauses: the machine's clock stands still; any button goes on
+    // and reaches nothing.
+    EXPECT_TRUE(press(SDL_CONTROLLER_BUTTON_START).empty());
+    EXPECT_TRUE(host.paused());
+    const double paused_at = host.now();
+    run_for_host_seconds(host, m, 0.3);
+    EXPECT_DOUBLE_EQ(host.now(), paused_at);
+    EXPECT_TRUE(press(SDL_CONTROLLER_BUTTON_A).empty());
+    EXPECT_FALSE(host.paused());
+
+    SDL_JoystickClose(pad);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    run_for(host, m, 0.1);
+  }
 }
 
 TEST_F(WindowTest, FailureWaitEndsAtAKeyPress) {

@@ -2,8 +2,10 @@
 # Measures the windowed game on a private Xvfb display: the share of one
 # core it takes at the menu, standing still in play and walking in play
 # (from /proc/PID/stat over SECONDS each), its peak resident memory
-# (VmHWM), and how its presents keep to the refresh grid (from the
-# present log, WUMPLE_PRESENT_LOG).
+# (VmHWM), how its presents keep to the refresh grid (from the present
+# log, WUMPLE_PRESENT_LOG), and how soon the first note after a silence
+# sounds (from the audio log, WUMPLE_AUDIO_LOG: three jumps, each the
+# first sound after a quiet spell).
 #
 #   tools/measure_window.sh [-b BUILD] [-s SECONDS] [-r HZ] [-k]
 #
@@ -14,8 +16,10 @@
 #   -k          keep the scratch folder (present log, game output)
 #
 # Needs Xvfb, xdotool and python3. The game runs in a scratch copy of
-# data/ with SDL's dummy audio driver (the audio thread runs as with a
-# real device) unless SDL_AUDIODRIVER is set.
+# data/ with SDL's dummy audio driver (its audio thread runs as with a
+# real device, and the device is closed while the speaker is silent) unless
+# SDL_AUDIODRIVER is set, with a settings file of its own in the scratch
+# folder.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +33,7 @@ while getopts b:s:r:k opt; do
     s) seconds=$OPTARG ;;
     r) refresh=$OPTARG ;;
     k) keep=1 ;;
-    *) sed -n '2,19p' "$0"; exit 2 ;;
+    *) sed -n '2,22p' "$0"; exit 2 ;;
   esac
 done
 game=$build/wumple
@@ -75,6 +79,7 @@ cp -r "$here/data" "$scratch/data"
   cd "$scratch/data"
   if [ -n "$refresh" ]; then export WUMPLE_REFRESH_HZ=$refresh; fi
   SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} WUMPLE_PRESENT_LOG=$scratch/presents.log \
+    WUMPLE_AUDIO_LOG=$scratch/audio.log XDG_CONFIG_HOME=$scratch/config \
     exec "$game" >"$scratch/game.out" 2>&1
 ) &
 pid=$!
@@ -108,10 +113,18 @@ phase walking
 kill "$walker"
 walker=
 peak=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
+# A jump on the first board sounds, and lands the worm in a gap: the death
+# tune, then the board again in silence. Each jump is the first note after
+# a quiet spell.
+for _ in 1 2 3; do
+  sleep 3
+  xdotool key space
+done
+sleep 1
 
-python3 - "$scratch/phases" "$scratch/presents.log" "$hertz" "$peak" "$pid" <<'EOF'
+python3 - "$scratch/phases" "$scratch/presents.log" "$hertz" "$peak" "$pid" "$scratch/audio.log" <<'EOF'
 import math, sys
-phases_file, log_file, hertz, peak, pid = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+phases_file, log_file, hertz, peak, pid, audio_file = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6]
 def threads(path):
     out = {}
     for line in open(path):
@@ -151,4 +164,15 @@ for line in open(phases_file):
             late[len(late) // 2] * 1000, late[-1] * 1000)
     print(text)
 print('peak resident memory: %.1f MB' % (peak / 1024))
+firsts, opens = [], 0
+for line in open(audio_file) if os.path.exists(audio_file) else []:
+    words = line.split()
+    if len(words) >= 3 and words[1] == 'first-sound':
+        firsts.append(float(words[2]))
+    elif len(words) >= 2 and words[1] == 'open':
+        opens += 1
+if firsts:
+    print('first note after a silence: %s ms (device opened %d times)' % (', '.join('%.1f' % f for f in firsts), opens))
+else:
+    print('first note after a silence: none logged')
 EOF

@@ -41,6 +41,7 @@ enum class NamedKey {
   f10,
   f11,
   f12,
+  pause,  // the window's own (host/common/bindings.h); the game reads nothing for it
   keypad_0,
   keypad_1,
   keypad_2,

@@ -9,9 +9,9 @@
 
 namespace wumple {
 
-std::vector<Tap> make_taps(int source, int target) {
+std::vector<Tap> make_taps(int source, int target, bool smooth) {
   std::vector<Tap> taps(std::max(target, 0));
-  const int prescale = std::max(1, (target + source - 1) / source);
+  const int prescale = smooth ? 1 : std::max(1, (target + source - 1) / source);
   const int prescaled = source * prescale;
   for (int x = 0; x < target; ++x) {
     double u = (x + 0.5) * prescaled / target - 0.5;
@@ -32,6 +32,26 @@ PictureRect picture_in_window(int width, int height) {
   return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
+PictureRect whole_picture_in_window(int width, int height, int screen_w, int screen_h) {
+  constexpr double kFourByThree = 4.0 / 3.0;
+  constexpr double kTolerance = 0.15;
+  if (screen_w <= 0 || screen_h <= 0 || width < screen_w || height < screen_h) return picture_in_window(width, height);
+  int best_x = 0, best_y = 0;
+  long long best_area = 0;
+  for (int sy = 1; sy * screen_h <= height; ++sy) {
+    for (int sx = 1; sx * screen_w <= width; ++sx) {
+      const double aspect = static_cast<double>(sx * screen_w) / (sy * screen_h);
+      const long long area = static_cast<long long>(sx * screen_w) * (sy * screen_h);
+      if (std::fabs(aspect / kFourByThree - 1) <= kTolerance && area > best_area) {
+        best_x = sx, best_y = sy, best_area = area;
+      }
+    }
+  }
+  if (best_area == 0) best_x = best_y = std::min(width / screen_w, height / screen_h);
+  const int w = best_x * screen_w, h = best_y * screen_h;
+  return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
 WindowSize default_window_size(int usable_w, int usable_h) {
   constexpr int kDefaultHeight = 720;
   int height = kDefaultHeight;
@@ -47,7 +67,7 @@ bool PictureScaler::prepared_for(const Screen& screen) const {
          screen.height == source_h_;
 }
 
-void PictureScaler::prepare(const Screen& screen, int width, int height, PixelPacking packing) {
+void PictureScaler::prepare(const Screen& screen, int width, int height, PixelPacking packing, bool smooth) {
   mode_ = screen.mode;
   palette_ = screen.palette;
   source_w_ = screen.width;
@@ -57,8 +77,8 @@ void PictureScaler::prepare(const Screen& screen, int width, int height, PixelPa
   for (int i = 0; i < screen.colours; ++i) {
     mapped_[i] = packing_.pack(screen.palette[i].r, screen.palette[i].g, screen.palette[i].b);
   }
-  columns_ = make_taps(screen.width, width);
-  rows_ = make_taps(screen.height, height);
+  columns_ = make_taps(screen.width, width, smooth);
+  rows_ = make_taps(screen.height, height, smooth);
   out_row_.resize(width);
   blend_r_.resize(screen.width);
   blend_g_.resize(screen.width);
@@ -151,18 +171,40 @@ void store_pixels(const std::vector<std::uint32_t>& row, std::uint8_t* dst, int 
 }
 
 void WindowPicture::lay_out(int width, int height, PixelPacking packing) {
+  window_w_ = width;
+  window_h_ = height;
   picture_ = picture_in_window(width, height);
   packing_ = std::move(packing);
   scaling_dirty_ = true;
   drawn_rows_.resize(std::max(height, 0), 0);
 }
 
+void WindowPicture::set_scaling(Scaling scaling) {
+  scaling_ = scaling;
+  scaling_dirty_ = true;
+}
+
 void WindowPicture::draw(const Screen& screen, std::uint8_t* pixels, int pitch, int bytes_per_pixel) {
   const bool drawable = screen.palette && screen.width > 0 && screen.height > 0 &&
                         screen.pixels.size() == static_cast<std::size_t>(screen.width) * screen.height;
-  if (!drawable || picture_.w <= 0 || picture_.h <= 0) return;
+  if (!drawable) return;
+  if (scaling_ == Scaling::whole) {
+    // Whole pixels: the picture's size goes with the screen's, and the
+    // window is made black again round a picture of another size.
+    const PictureRect whole = whole_picture_in_window(window_w_, window_h_, screen.width, screen.height);
+    if (whole != picture_) {
+      const std::vector<std::uint32_t> black(std::max(window_w_, 0), packing_.pack(0, 0, 0));
+      for (int y = 0; y < window_h_; ++y) {
+        store_pixels(black, pixels + static_cast<std::ptrdiff_t>(y) * pitch, bytes_per_pixel);
+        drawn_rows_[y] = 1;
+      }
+      picture_ = whole;
+      scaling_dirty_ = true;
+    }
+  }
+  if (picture_.w <= 0 || picture_.h <= 0) return;
   if (scaling_dirty_ || !scaler_.prepared_for(screen)) {
-    scaler_.prepare(screen, picture_.w, picture_.h, packing_);
+    scaler_.prepare(screen, picture_.w, picture_.h, packing_, scaling_ == Scaling::smooth);
     scaling_dirty_ = false;
   }
   scaler_.take_changes(screen);

@@ -14,6 +14,13 @@
 
 namespace wumple {
 
+// How the picture fills the window: crisp pixels at any size (each screen
+// pixel repeated a whole number of times, then scaled linearly to the
+// picture), whole pixels only (every screen pixel the same whole block,
+// the picture as near 4:3 as such blocks allow, black borders round it),
+// or smoothly (scaled linearly from the screen itself).
+enum class Scaling { sharp, whole, smooth };
+
 // One output pixel's source along one axis: pixels a and b, and the weight
 // of b out of 256 (0 when the output pixel lies wholly inside one source
 // pixel).
@@ -26,7 +33,8 @@ struct Tap {
 // first repeated an integer number of times, to at least the target size,
 // and that is scaled linearly to the target, so every source pixel covers
 // the same width give or take one blended pixel.
-std::vector<Tap> make_taps(int source, int target);
+// Smooth taps scale linearly from the source pixels themselves.
+std::vector<Tap> make_taps(int source, int target, bool smooth = false);
 
 // Where the picture lies in a window: the largest 4:3 rectangle that fits,
 // in the middle; the rest of the window is black.
@@ -35,6 +43,11 @@ struct PictureRect {
   bool operator==(const PictureRect&) const = default;
 };
 PictureRect picture_in_window(int width, int height);
+// The picture of whole pixels for a screen of `screen_w` x `screen_h` in
+// such a window: the largest whole blocks whose picture is within 15% of
+// 4:3, else the largest square ones, in the middle; the 4:3 picture when
+// not even one pixel a pixel fits.
+PictureRect whole_picture_in_window(int width, int height, int screen_w, int screen_h);
 
 // The window's size on a desktop with `usable_w` x `usable_h` pixels free
 // for it (0: not known): 960x720 where there is room, else smaller with
@@ -70,7 +83,7 @@ class PictureScaler {
   bool prepared_for(const Screen& screen) const;
   // Sets it up for `screen` in a picture of `width` x `height` packed by
   // `packing`; the next take_changes finds every row changed.
-  void prepare(const Screen& screen, int width, int height, PixelPacking packing);
+  void prepare(const Screen& screen, int width, int height, PixelPacking packing, bool smooth = false);
 
   // Compares `screen` with what the picture shows and takes it as shown;
   // row_changed then tells which picture rows to draw again.
@@ -124,6 +137,8 @@ class WindowPicture {
   // draw draws all of it.
   void lay_out(int width, int height, PixelPacking packing);
   const PictureRect& picture() const { return picture_; }
+  // How the picture fills the window; the next draw draws all of it.
+  void set_scaling(Scaling scaling);
 
   // Draws what changed of `screen` since the last draw into the window's
   // pixels, `pitch` bytes a row and `bytes_per_pixel` a pixel. A screen
@@ -135,6 +150,8 @@ class WindowPicture {
 
  private:
   PictureRect picture_{0, 0, 0, 0};
+  int window_w_ = 0, window_h_ = 0;
+  Scaling scaling_ = Scaling::sharp;
   PixelPacking packing_;
   PictureScaler scaler_;
   bool scaling_dirty_ = true;

@@ -8,6 +8,11 @@
 
 namespace wumple {
 
+void Sleeper::nap_until(double until) {
+  const double left = until - clock_();
+  if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+}
+
 void Sleeper::sleep_until(double until) {
   const double aim = until - wake_up_time_;
   const double before = clock_();

@@ -17,6 +17,9 @@ class Sleeper {
   // Sleeps until host time `until`: asleep to a wake-up time early, then
   // yielding until the moment.
   void sleep_until(double until);
+  // Sleeps until host time `until` and wakes when the system wakes it, a
+  // little late: for a moment that need not be met to the microsecond.
+  void nap_until(double until);
 
   // How late a sleep is taken to wake, in seconds.
   double wake_up_time() const { return wake_up_time_; }

@@ -121,6 +121,11 @@ void SpeakerSynth::advance_timeline(double t) {
   if (sounding_ && t >= current_.end()) sounding_ = false;
 }
 
+void SpeakerSynth::set_gain(double gain) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  gain_ = std::clamp(gain, 0.0, 1.0);
+}
+
 std::size_t SpeakerSynth::render(std::int16_t* out, std::size_t n) {
   static const double kLowPass = 1.0 - std::exp(-2.0 * std::numbers::pi * kLowPassCorner / kRate);
   std::lock_guard<std::mutex> lock(mutex_);
@@ -156,7 +161,7 @@ std::size_t SpeakerSynth::render(std::int16_t* out, std::size_t n) {
     low_pass_1_ += kLowPass * (wave * envelope_ - low_pass_1_);
     low_pass_2_ += kLowPass * (low_pass_1_ - low_pass_2_);
 
-    const double level = std::clamp(low_pass_2_ * kLevel, -1.0, 1.0);
+    const double level = std::clamp(low_pass_2_ * kLevel * gain_, -1.0, 1.0);
     out[i] = static_cast<std::int16_t>(std::lround(level * 32767.0));
     ++rendered_;
   }

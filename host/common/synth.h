@@ -42,6 +42,9 @@ class SpeakerSynth {
   void follow(double t, double tolerance);
   // Nothing is sounding or waiting to sound.
   bool quiet() const;
+  // The level of what is rendered from now on, from 0 (silent) to 1 (the
+  // usual level, kLevel of full scale).
+  void set_gain(double gain);
 
  private:
   void advance_timeline(double t);
@@ -67,6 +70,7 @@ class SpeakerSynth {
   double increment_ = 0;
   int harmonics_ = 0;
   double envelope_ = 0;
+  double gain_ = 1;
   double low_pass_1_ = 0, low_pass_2_ = 0;
 };
 

@@ -1,17 +1,72 @@
 // The windowed host: one SDL2 window showing the shown screen as a 4:3
-// picture, presented on the display's refresh grid; the keyboard as the
-// game's key strings with a PC's typematic repeat; and the speaker through
-// the audio device. SDL itself stays inside host/sdl/'s own files; this
-// header does not include it.
+// picture, presented on the display's refresh grid; the keyboard and
+// gamepads as the game's key strings with a PC's typematic repeat; the
+// speaker through the audio device; pausing, the volume, screen shots and
+// short messages of its own drawn over the picture, never into the game's
+// screens. SDL itself stays inside host/sdl/'s own files; this header does
+// not include it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "host/common/bindings.h"
 #include "host/common/key_map.h"
+#include "host/common/scaler.h"
 #include "platform/host.h"
 
 namespace wumple {
+
+// What a window is asked to be. Every default is the window as it always
+// was: keys type what they show, repeats as a PC makes them, no pausing,
+// the audio device open from start to end.
+struct SdlHostOptions {
+  // What keys and gamepad buttons do besides typing; gamepads are read at
+  // all only with `gamepads`.
+  Bindings bindings;
+  bool gamepads = false;
+  // A held key queues one repeat at most ahead of the game, and an unread
+  // repeat goes when the key is let go (host/common/repeat_gate.h).
+  bool gate_repeats = false;
+  // The game pauses when the window loses the keyboard.
+  bool pause_on_focus_loss = false;
+  // The window wakes as seldom as it can: while the game only polls a
+  // keyboard it finds empty, drawing nothing, its polls wait for the next
+  // event instead of waking 30 times a second; events are read at most
+  // every 12 ms between the ends of the game's waits, not at every turn;
+  // sleeps for the window's own moments (a present, a repeat) wake when
+  // the system wakes them, and only the game's moments are waited out to
+  // the microsecond; the audio device is closed while the speaker is
+  // silent.
+  bool frugal = false;
+  Scaling scaling = Scaling::sharp;
+  int volume = 100;  // 0 to 100
+  bool mute = false;
+  // The window's size (kept within the desktop; the default size when not
+  // given) and whether it starts fullscreen.
+  std::optional<std::pair<int, int>> window_size;
+  bool fullscreen = false;
+  // Where the screen-shot key puts its pictures (made when needed).
+  std::string screenshot_folder = ".";
+  // The window's icon: `icon_size` square, four bytes a pixel (RGBA).
+  int icon_size = 0;
+  std::vector<std::uint8_t> icon_rgba;
+  // The window's title for the machine as it is now; "Wumple" when empty.
+  std::function<std::string(const Machine&)> title;
+};
+
+// What the player made of the window during the run, for the settings.
+struct WindowState {
+  bool fullscreen = false;
+  int window_width = 0, window_height = 0;  // when not fullscreen
+  int volume = 100;
+  bool mute = false;
+};
 
 class SdlHost : public Host {
  public:
@@ -19,12 +74,15 @@ class SdlHost : public Host {
   // a message for the player when there is no display to open a window on;
   // without an audio device it runs silent and says so once on stderr.
   SdlHost();
+  explicit SdlHost(SdlHostOptions options);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
+  // The machine's time: the host's clock, standing still while paused.
   double now() override;
   void wait_until(Machine& m, double t, bool wake_on_key) override;
+  void keyboard_call(Machine& m) override;
   void speaker(const SpeakerEntry& entry) override;
   void speaker_silence(double at) override;
   void idle(Machine& m) override;
@@ -32,11 +90,21 @@ class SdlHost : public Host {
 
   // Whether an audio device is playing the speaker.
   bool has_audio() const;
+  // Whether the game is paused.
+  bool paused() const;
+  // A message of the host's own over the picture for `seconds` (0: until
+  // the program ends), and `title`, when not empty, as the window's title
+  // from now on.
+  void tell(const std::string& message, double seconds, const std::string& title = "");
+  WindowState window_state() const;
 
   // Keys the program takes for its own before they type (the window's
   // keys for runs): `take` says whether it took the key; a key taken never
   // reaches the game and does not repeat.
   void take_keys(std::function<bool(const HostKey&)> take);
+  // The bound actions that are the program's (the keys for runs: save,
+  // return, slot, fast forward) go to `act`.
+  void on_action(std::function<void(HostAction)> act);
 
  private:
   struct Impl;

@@ -39,6 +39,7 @@ constexpr SdlKey kSdlKeys[] = {
     {SDLK_F10, NamedKey::f10},
     {SDLK_F11, NamedKey::f11},
     {SDLK_F12, NamedKey::f12},
+    {SDLK_PAUSE, NamedKey::pause},
     {SDLK_KP_0, NamedKey::keypad_0},
     {SDLK_KP_1, NamedKey::keypad_1},
     {SDLK_KP_2, NamedKey::keypad_2},

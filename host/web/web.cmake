@@ -70,3 +70,6 @@ foreach(f ${WUMPLE_PAGE_FILES})
   list(APPEND WUMPLE_PAGE_COPIES ${WUMPLE_SITE}/${name})
 endforeach()
 add_custom_target(wumple_site ALL DEPENDS ${WUMPLE_PAGE_COPIES} wumple-web)
+
+# The level workshop's page and its module.
+include(${PROJECT_SOURCE_DIR}/host/web/workshop/workshop.cmake)

@@ -4,11 +4,15 @@
 // browser's storage, and the end of the game. The game calls these through
 // host/web/page.cpp. For tests the page offers window.wumple: screen(),
 // shots and done; `?script=NAME` plays a script served beside the page.
+// `?workshop=N` plays the level workshop's boards from level N: its files
+// (kept by the workshop page under "wumple.workshop.play") stand in for the
+// game folder, nothing is kept, and the workshop page hears of the end.
 'use strict';
 
 const WumplePage = (() => {
   const params = new URLSearchParams(location.search);
   const scriptName = params.get('script');
+  const workshopLevel = params.get('workshop');
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('picture');
   const context = canvas.getContext('2d', { alpha: false });
@@ -348,6 +352,11 @@ const WumplePage = (() => {
     return now;
   }
   function restoreFolder(dir) {
+    if (workshopLevel !== null) {
+      const files = JSON.parse(localStorage.getItem('wumple.workshop.play') || '{}');
+      for (const [name, text] of Object.entries(files)) Module.FS.writeFile(dir + '/' + name, Uint8Array.from(text, c => c.charCodeAt(0)));
+      return;
+    }
     const stored = readStore();
     for (const [name, text] of Object.entries(stored)) {
       const path = dir + '/' + name;
@@ -364,6 +373,7 @@ const WumplePage = (() => {
   }
   let folderDir = null;
   function keepFolder(dir) {
+    if (workshopLevel !== null) return;
     const now = listFolder(dir);
     let stored = null;
     const change = (name, text) => {
@@ -424,6 +434,7 @@ const WumplePage = (() => {
     running = false;
     ended.hidden = false;
     settle(status);
+    if (workshopLevel !== null && parent !== window) parent.postMessage({ workshopPlayEnded: status }, location.origin);
   }
   document.getElementById('again').addEventListener('click', () => location.reload());
 
@@ -439,7 +450,7 @@ const WumplePage = (() => {
     onRuntimeInitialized: () => {
       running = true;
       if (!scriptName) {
-        Module.callMain([]);
+        Module.callMain(workshopLevel !== null ? ['--level', workshopLevel] : []);
         return;
       }
       fetch(scriptName).then(r => {

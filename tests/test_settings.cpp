@@ -1,0 +1,180 @@
+// Tests of the settings file and the command line of the windowed game,
+// without a display: lines read over the defaults, broken lines reported
+// by number while the rest is used, the first-run file read back as the
+// defaults, remembered values written back without losing a line, and the
+// options as table cases.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/common/command_line.h"
+#include "host/common/settings.h"
+
+namespace wumple {
+namespace {
+
+struct SettingsCase {
+  const char* text;
+  // What the case changes from the defaults, checked by `check`.
+  bool (*check)(const Settings&);
+  std::vector<int> broken_lines;
+};
+
+TEST(Settings, LinesAreReadOverTheDefaultsAndBrokenOnesAreReportedByNumber) {
+  const SettingsCase cases[] = {
+      {"", [](const Settings& s) { return !s.fullscreen && s.window_width == 960 && s.volume == 100; }, {}},
+      {"fullscreen = yes\n", [](const Settings& s) { return s.fullscreen; }, {}},
+      {"  FullScreen=On   # at start\r\n", [](const Settings& s) { return s.fullscreen; }, {}},
+      {"window = 1280x960\n", [](const Settings& s) { return s.window_width == 1280 && s.window_height == 960; }, {}},
+      {"window = 12x9\n", [](const Settings& s) { return s.window_width == 960; }, {1}},
+      {"scaling = whole\nscaling = smooth\n", [](const Settings& s) { return s.scaling == Scaling::smooth; }, {}},
+      {"scaling = blurry\n", [](const Settings& s) { return s.scaling == Scaling::sharp; }, {1}},
+      {"volume = 35\nmute = yes\n", [](const Settings& s) { return s.volume == 35 && s.mute; }, {}},
+      {"volume = 101\nvolume = -1\nvolume = loud\n", [](const Settings& s) { return s.volume == 100; }, {1, 2, 3}},
+      {"pause-on-focus-loss = no\n", [](const Settings& s) { return !s.pause_on_focus_loss; }, {}},
+      // The rest of a file is used around its broken lines.
+      {"# mine\n\nvolume 20\nmute = yes\ncolour = red\n= 3\nfullscreen = maybe\nvolume = 20\n",
+       [](const Settings& s) { return s.mute && s.volume == 20 && !s.fullscreen; }, {3, 5, 6, 7}},
+      // Bindings are kept for the bindings to read, with their lines.
+      {"key Up = q\npad  south = space\nkey F5 =\n",
+       [](const Settings& s) {
+         return s.bindings.size() == 2 && s.bindings[0].line == 1 && s.bindings[0].device == "key" &&
+                s.bindings[0].input == "Up" && s.bindings[0].action == "q" && s.bindings[1].device == "pad" &&
+                s.bindings[1].input == "south" && s.bindings[1].action == "space";
+       },
+       {3}},
+      // A "#" in a value is a comment only after a blank.
+      {"window = 800x600#small\n", [](const Settings& s) { return s.window_width == 960; }, {1}},
+  };
+  for (const SettingsCase& c : cases) {
+    std::vector<SettingsProblem> problems;
+    const Settings s = read_settings(c.text, problems);
+    EXPECT_TRUE(c.check(s)) << c.text;
+    std::vector<int> lines;
+    for (const SettingsProblem& p : problems) {
+      lines.push_back(p.line);
+      EXPECT_FALSE(p.message.empty());
+    }
+    EXPECT_EQ(lines, c.broken_lines) << c.text;
+  }
+}
+
+TEST(Settings, TheFirstRunFileReadsBackAsTheDefaultsAndSaysWhatEachLineDoes) {
+  const std::string text = default_settings_text("# the bindings\nkey Up = q\n");
+  std::vector<SettingsProblem> problems;
+  const Settings s = read_settings(text, problems);
+  EXPECT_TRUE(problems.empty());
+  const Settings d;
+  EXPECT_EQ(s.fullscreen, d.fullscreen);
+  EXPECT_EQ(s.window_width, d.window_width);
+  EXPECT_EQ(s.window_height, d.window_height);
+  EXPECT_EQ(s.scaling, d.scaling);
+  EXPECT_EQ(s.volume, d.volume);
+  EXPECT_EQ(s.mute, d.mute);
+  EXPECT_EQ(s.pause_on_focus_loss, d.pause_on_focus_loss);
+  ASSERT_EQ(s.bindings.size(), 1u);
+  for (const char* name : {"fullscreen =", "window =", "scaling =", "volume =", "mute =", "pause-on-focus-loss ="}) {
+    const std::size_t at = text.find(name);
+    ASSERT_NE(at, std::string::npos) << name;
+    // The line before each setting is its comment.
+    const std::size_t line_start = text.rfind('\n', at - 2) + 1;
+    EXPECT_EQ(text[line_start], '#') << name;
+  }
+}
+
+TEST(Settings, RememberedValuesAreWrittenBackInPlaceAndNothingElseIsLost) {
+  const std::string before =
+      "# my settings\n"
+      "volume = 40   # quiet at night\n"
+      "colour = red\n"
+      "window = 800x600\n"
+      "window=1024x768\n"
+      "key Up = q\n";
+  Settings s;
+  s.volume = 70;
+  s.window_width = 1200;
+  s.window_height = 900;
+  s.mute = true;
+  s.fullscreen = false;
+  const std::string after = update_settings_text(before, remembered_values(s));
+  EXPECT_EQ(after,
+            "# my settings\n"
+            "volume = 70 # quiet at night\n"
+            "colour = red\n"
+            "window = 800x600\n"
+            "window= 1200x900\n"
+            "key Up = q\n"
+            "fullscreen = no\n"
+            "mute = yes\n");
+  std::vector<SettingsProblem> problems;
+  const Settings again = read_settings(after, problems);
+  EXPECT_EQ(again.volume, 70);
+  EXPECT_EQ(again.window_width, 1200);
+  EXPECT_TRUE(again.mute);
+  ASSERT_EQ(problems.size(), 1u);  // the player's own broken line, still there
+  EXPECT_EQ(problems[0].line, 3);
+}
+
+TEST(Settings, TheFileLivesInTheConfigurationFolder) {
+  EXPECT_EQ(settings_path("/x/config", "/home/me"), "/x/config/wumple/settings.conf");
+  EXPECT_EQ(settings_path(nullptr, "/home/me"), "/home/me/.config/wumple/settings.conf");
+  EXPECT_EQ(settings_path("", "/home/me"), "/home/me/.config/wumple/settings.conf");
+  EXPECT_EQ(settings_path("relative", "/home/me"), "/home/me/.config/wumple/settings.conf");
+  EXPECT_EQ(settings_path(nullptr, nullptr), "");
+}
+
+struct CommandLineCase {
+  std::vector<std::string> args;
+  bool ok;
+  bool (*check)(const CommandLine&);
+};
+
+TEST(CommandLine, EachOptionAsksForItsOwnThing) {
+  const CommandLineCase cases[] = {
+      {{}, true, [](const CommandLine& c) { return !c.help && !c.version && !c.fullscreen && !c.data; }},
+      {{"--help"}, true, [](const CommandLine& c) { return c.help; }},
+      {{"-h"}, true, [](const CommandLine& c) { return c.help; }},
+      {{"--version"}, true, [](const CommandLine& c) { return c.version; }},
+      {{"--fullscreen"}, true, [](const CommandLine& c) { return c.fullscreen == true; }},
+      {{"--window", "800x600"}, true,
+       [](const CommandLine& c) { return c.window == std::pair{800, 600} && c.fullscreen == false; }},
+      {{"--window=1024x768"}, true, [](const CommandLine& c) { return c.window == std::pair{1024, 768}; }},
+      {{"--fullscreen", "--window", "800x600"}, true, [](const CommandLine& c) { return c.fullscreen == false; }},
+      {{"--window", "800x600", "--fullscreen"}, true, [](const CommandLine& c) { return c.fullscreen == true; }},
+      {{"--volume", "0"}, true, [](const CommandLine& c) { return c.volume == 0; }},
+      {{"--volume=100", "--mute"}, true, [](const CommandLine& c) { return c.volume == 100 && c.mute; }},
+      {{"--data", "/tmp/levels"}, true, [](const CommandLine& c) { return c.data == "/tmp/levels"; }},
+      {{"--window", "big"}, false, nullptr},
+      {{"--window"}, false, nullptr},
+      {{"--volume", "200"}, false, nullptr},
+      {{"--volume", "5x"}, false, nullptr},
+      {{"--data"}, false, nullptr},
+      {{"--data="}, false, nullptr},
+      {{"--mute=yes"}, false, nullptr},
+      {{"--loud"}, false, nullptr},
+      {{"-x"}, false, nullptr},
+      {{"level5"}, false, nullptr},
+  };
+  for (const CommandLineCase& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    const CommandLine line = read_command_line(c.args);
+    EXPECT_EQ(line.error.empty(), c.ok) << joined << ": " << line.error;
+    if (c.check) {
+      EXPECT_TRUE(c.check(line)) << joined;
+    }
+  }
+}
+
+TEST(CommandLine, TheHelpNamesEveryOption) {
+  const std::string help = help_text("wumple");
+  EXPECT_EQ(help.rfind(usage_line("wumple"), 0), 0u);
+  for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--volume", "--mute", "--data"}) {
+    EXPECT_NE(usage_line("wumple").find(option), std::string::npos) << option;
+    EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace wumple
