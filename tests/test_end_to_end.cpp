@@ -906,7 +906,7 @@ TEST_F(EndToEnd, WithoutAnAudioDeviceTheGameSaysSoOnceAndPlays) {
 // window's last screen pixel for pixel and the same notes; started again,
 // the window offers to go on, and F9 brings the same screen back.
 TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
-  // Levels 0 to 2 all path, to be walked at a person's pace whatever the
+  // Levels 0 to 3 all path, to be walked at a person's pace whatever the
   // frames: north-east to the top row, then west to the pellet; level 1 has
   // lava just east of the worm's start.
   const BoardFile path = BoardFile::filled(kTilesPerRow * 19, "6");
@@ -915,6 +915,7 @@ TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
   data_.write("l1.txt", path.level_text());
   data_.write("le1.iso", lava.level_text());
   data_.write("le2.iso", path.level_text());
+  data_.write("le4.iso", path.level_text());
   auto keys = [](const std::vector<std::pair<const char*, int>>& runs) {
     std::string out;
     for (const auto& [key, times] : runs)
@@ -936,8 +937,25 @@ TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
   ASSERT_TRUE(new_attempt(100, 175)) << "level 2 never showed";
   press(keys({{"o", 7}, {"q", 16}, {"o", 16}}), 60);
   ASSERT_TRUE(new_attempt(50, 175)) << "level 3 never showed";
+  // A key held: its repeats go in as the game takes them, and one unread
+  // when it is let go is taken back out.
   press("q o", 100);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  run_tool({"xdotool", "keydown", "p", "sleep", "0.8", "keyup", "p"}, x_env());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Paused: the machine's clock stands still; a screen shot of it, and
+  // the window closed while paused.
+  press("Pause");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  press("F12");
+  const std::string pictures = data_.file("pictures") + "/wumple";
+  std::vector<std::string> shots;
+  for (const double give_up = seconds_now() + kPatience; shots.empty() && seconds_now() < give_up;) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(pictures, ec)) shots.push_back(e.path().string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(shots.size(), 1u) << "no screen shot";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   int status = -1;
   close_window(status);
   ASSERT_EQ(status, 0) << data_.read("game.log");
@@ -957,7 +975,9 @@ TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
                                   {}, 60.0);
   ASSERT_TRUE(replay.exited) << replay.output;
   EXPECT_EQ(replay.status, 0) << replay.output;
-  const Screenshot window_last = read_picture(data_.file("window.png"));
+  // The screen shot key's picture, and the window's last screen.
+  const Screenshot window_last = read_picture(shots[0]);
+  EXPECT_TRUE(window_last.rgb == read_picture(data_.file("window.png")).rgb);
   if (const char* keep = std::getenv("WUMPLE_KEEP_SHOTS")) std::filesystem::copy_file(data_.file("window.png"), std::string(keep) + "/window-last.png", std::filesystem::copy_options::overwrite_existing);
   const Screenshot headless_last = read_picture(data_.file("headless.png"));
   ASSERT_EQ(window_last.width, kPlayWidth);

@@ -65,6 +65,7 @@ const std::string kMenuAndScreens =
     "wait 0.4\n"
     "key a\nkey b\nkey c\nkey d\nkey e\nkey f\nkey g\nkey h\nkey i\nkey j\nkey k\nkey l\nkey m\n"
     "key n\nkey o\nkey p\nkey q\n"  // more than the buffer holds, during the title's pause
+    "withdraw 3\nwait 0.01\nwithdraw 1\n"  // keys taken back out, as a window takes back repeats
     "wait 2.5\n";
 
 std::vector<Case> cases() {
@@ -310,6 +311,13 @@ TEST(Recorder, PlacesEveryPressWhereTheGameSeesIt) {
       "wait 0.25\nkey f\n"
       "wait 2.2\nkey g\n"
       "wait 0.1\nkey h\n"
+      // Keys taken back out of the buffer, as a window takes back a held
+      // key's unread repeat: one still waiting for its call, one pressed
+      // during the music, one with the buffer full.
+      "wait 0.9\nkey i\nkey j\nwait 0.004\nwithdraw 1\n"
+      "wait 0.6\nkey k\nkey l\nkey m\nwait 0.15\nwithdraw 2\n"
+      "wait 0.7\nkey a\nkey b\nkey c\nkey d\nkey e\nkey f\nkey g\nkey h\nkey i\nkey j\nkey k\nkey l\n"
+      "key m\nkey n\nkey o\nkey p\nwithdraw 15\nkey q\n"
       "wait 60\n";
   ScratchDir folder(ScratchDir::entered);
   for (unsigned seed = 1; seed <= 6; ++seed) {

@@ -95,6 +95,8 @@ double RecordingWriter::clock_step(double seconds) {
 
 void RecordingWriter::key(const std::string& chars) { line("key " + key_step_name(chars)); }
 
+void RecordingWriter::withdraw(int place) { line("withdraw " + std::to_string(place)); }
+
 void RecordingWriter::quit() { line("quit"); }
 
 void RecordingWriter::step(const ScriptStep& s) { line(step_line(s)); }
@@ -171,20 +173,55 @@ void Recorder::begin(Machine& m) {
   if (runner_) runner_->start(m);
 }
 
-std::vector<std::string> Recorder::presses_since(const Machine& m, const Mark& k) {
-  // Waits and turns of the live host only add to the buffer: what is new
-  // is at its end, and every press that brought no key (a shift, or a key
-  // that found the buffer full) is a press without a key.
-  std::vector<std::string> presses(m.keys.begin() + static_cast<std::ptrdiff_t>(std::min(k.keys, m.keys.size())),
-                                   m.keys.end());
-  const std::uint64_t all = m.presses - k.presses;
-  for (std::uint64_t i = presses.size(); i < all; ++i) presses.emplace_back();
-  return presses;
+Recorder::Change Recorder::change_since(const Machine& m, const Mark& k) {
+  // The live host only adds presses at the end of the buffer and takes
+  // keys back out of it: what is left of the old keys is the start of the
+  // buffer now, and what follows is new. (Where equal keys make this
+  // ambiguous, any reading leaves the same buffer.)
+  Change c;
+  std::size_t now = 0;
+  for (const std::string& old : k.keys) {
+    if (now < m.keys.size() && m.keys[now] == old) {
+      ++now;
+    } else {
+      c.withdrawn.push_back(now);
+    }
+  }
+  c.pressed.assign(m.keys.begin() + static_cast<std::ptrdiff_t>(now), m.keys.end());
+  // Every press that brought no key (a shift, or a key that found the
+  // buffer full) is a press without a key.
+  for (std::uint64_t i = c.pressed.size(); i < m.presses - k.presses; ++i) c.pressed.emplace_back();
+  return c;
 }
 
 void Recorder::take_back(Machine& m, const Mark& k) {
-  if (m.keys.size() > k.keys) m.keys.resize(k.keys);
+  m.keys = k.keys;
   m.presses = k.presses;
+  m.keys_buffered = k.keys_buffered;
+}
+
+std::vector<Recorder::Arrival> Recorder::arrivals_of(const Mark& before, const Change& c, double lo, double hi,
+                                                     bool in_wait) {
+  std::vector<Arrival> out;
+  // The buffer ends with the keys of the presses still waiting for their
+  // keyboard call, in the order they came.
+  std::vector<Arrival*> pending;
+  for (Arrival& a : waiting_)
+    if (a.withdraw == 0 && !a.chars.empty()) pending.push_back(&a);
+  std::size_t size = before.keys.size();
+  for (std::size_t place : c.withdrawn) {
+    const std::size_t older = size - pending.size();
+    if (place >= older) {
+      // One of those: as if it had brought no key.
+      pending[place - older]->chars.clear();
+      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(place - older));
+    } else {
+      out.push_back({"", static_cast<int>(place) + 1, lo, hi, in_wait});
+    }
+    --size;
+  }
+  for (const std::string& p : c.pressed) out.push_back({p, 0, lo, hi, in_wait});
+  return out;
 }
 
 double Recorder::moment_now() const {
@@ -194,16 +231,22 @@ double Recorder::moment_now() const {
 }
 
 void Recorder::arrived(Machine& m, const Mark& before, double lo, double hi, bool in_wait) {
-  if (m.presses == before.presses) return;
-  const std::vector<std::string> presses = presses_since(m, before);
-  if (presses.empty()) return;
-  std::vector<Arrival> arrivals;
-  for (const std::string& p : presses) arrivals.push_back({p, lo, hi, in_wait});
+  const Change c = change_since(m, before);
+  if (c.empty()) return;
+  const std::vector<Arrival> arrivals = arrivals_of(before, c, lo, hi, in_wait);
   if (last_kind_ == CallKind::wait_key) {
     // A wait for a key is on, or has just ended: the moment matters.
     place_presses(writer_, arrivals);
   } else {
     waiting_.insert(waiting_.end(), arrivals.begin(), arrivals.end());
+  }
+}
+
+void Recorder::write_arrival(RecordingWriter& w, const Arrival& a) {
+  if (a.withdraw > 0) {
+    w.withdraw(a.withdraw);
+  } else {
+    w.key(a.chars);
   }
 }
 
@@ -216,7 +259,7 @@ void Recorder::place_presses(RecordingWriter& w, const std::vector<Arrival>& pre
     } else {
       w.wait_to(a.lo + kAfterCommand, a.lo, a.lo + 1);
     }
-    w.key(a.chars);
+    write_arrival(w, a);
   }
 }
 
@@ -284,7 +327,7 @@ void Recorder::live_wait(Machine& m, double t, bool wake_on_key, std::uint64_t p
   wait_hi_ = hi;
   // Presses made while an outside command ran come in this wait.
   for (Arrival& a : waiting_) {
-    if (!a.in_wait) a = {a.chars, lo, hi, true};
+    if (!a.in_wait) a = {a.chars, a.withdraw, lo, hi, true};
   }
   for (;;) {
     double until = real_of(t);
@@ -301,13 +344,13 @@ void Recorder::live_wait(Machine& m, double t, bool wake_on_key, std::uint64_t p
     const double r = live_.now();
     if (wake_on_key && m.presses != presses) {
       // A press ends the wait, at the moment it came.
-      const std::vector<std::string> got = presses_since(m, before);
       place_presses(writer_, waiting_);
       waiting_.clear();
+      const std::vector<Arrival> got = arrivals_of(before, change_since(m, before), lo, hi, true);
       writer_.polls_to(calls_, last_call_moment_);
       // (Just after the wait began, if the live clock is behind.)
       clock_ = writer_.wait_to(std::min(std::max(clock_of(r), lo + 1e-3), hi), lo, hi);
-      for (const std::string& p : got) writer_.key(p);
+      for (const Arrival& a : got) write_arrival(writer_, a);
       seal_if_due();
       return;
     }
@@ -398,7 +441,7 @@ void Recorder::keyboard_call(Machine& m) {
     if (!waiting_.empty()) {
       // The first call to look at them.
       writer_.polls_to(calls_, clock_);
-      for (const Arrival& a : waiting_) writer_.key(a.chars);
+      for (const Arrival& a : waiting_) write_arrival(writer_, a);
       waiting_.clear();
     }
     // The live host has fallen behind: machine time catches up.
@@ -426,11 +469,10 @@ void Recorder::keyboard_call(Machine& m) {
 }
 
 void Recorder::arrived_at_call(Machine& m, const Mark& before) {
-  if (m.presses == before.presses) return;
-  const std::vector<std::string> got = presses_since(m, before);
-  if (got.empty()) return;
+  const Change c = change_since(m, before);
+  if (c.empty()) return;
   writer_.polls_to(calls_, last_call_moment_);
-  for (const std::string& p : got) writer_.key(p);
+  for (const Arrival& a : arrivals_of(before, c, 0, 0, false)) write_arrival(writer_, a);
 }
 
 void Recorder::idle(Machine& m) {
@@ -477,6 +519,7 @@ void Recorder::step_started(const ScriptStep& step) {
   switch (step.kind) {
     case ScriptStep::key:
     case ScriptStep::clock:
+    case ScriptStep::withdraw:
       writer_.step(step);
       break;
     case ScriptStep::polls:

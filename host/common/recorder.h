@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,6 +65,8 @@ class RecordingWriter {
   // The clock moves on by about `seconds`; returns by how much exactly.
   double clock_step(double seconds);
   void key(const std::string& chars);
+  // Key number `place` of the buffer is taken back out.
+  void withdraw(int place);
   void quit();
   // A step as it is (a replayed one).
   void step(const ScriptStep& s);
@@ -162,16 +165,28 @@ class Recorder : public Host, private ScriptHost {
  private:
   enum class Mode { live, replay_virtual, replay_as_played };
   enum class CallKind { none, poll, wait_key };
-  // Presses that came while the live host had the machine, with the wait
-  // they came in (lo to hi), or no wait (an outside command running).
+  // What the live host did to the keyboard while it had the machine: a
+  // press (its key string, empty for a press without a key) or a key taken
+  // back out of the buffer (`withdraw`, its place there from 1); with the
+  // wait it came in (lo to hi), or no wait (an outside command running).
   struct Arrival {
-    std::string chars;  // empty for a press without a key
-    double lo, hi;
-    bool in_wait;
+    std::string chars;
+    int withdraw = 0;
+    double lo = 0, hi = 0;
+    bool in_wait = false;
   };
+  // The keyboard as it was before the live host had the machine.
   struct Mark {
-    std::size_t keys;
-    std::uint64_t presses;
+    std::deque<std::string> keys;
+    std::uint64_t presses = 0, keys_buffered = 0;
+  };
+  // What changed since a mark: keys taken back (each by its place in the
+  // buffer as it then was, from 0), then presses, in that order; the
+  // keyboard they leave is the one the live host left.
+  struct Change {
+    std::vector<std::size_t> withdrawn;
+    std::vector<std::string> pressed;
+    bool empty() const { return withdrawn.empty() && pressed.empty(); }
   };
 
   // ScriptHost, for the replay
@@ -192,9 +207,14 @@ class Recorder : public Host, private ScriptHost {
   double clock_of(double real) const { return anchor_clock_ + (real - anchor_real_) * speed_; }
   void anchor_here();
 
-  static Mark mark(const Machine& m) { return {m.keys.size(), m.presses}; }
-  static std::vector<std::string> presses_since(const Machine& m, const Mark& k);
+  static Mark mark(const Machine& m) { return {m.keys, m.presses, m.keys_buffered}; }
+  static Change change_since(const Machine& m, const Mark& k);
   static void take_back(Machine& m, const Mark& k);
+  // The change as arrivals in the wait from lo to hi; keys taken back that
+  // are among the presses still waiting for their keyboard call turn those
+  // presses into presses without a key.
+  std::vector<Arrival> arrivals_of(const Mark& before, const Change& c, double lo, double hi, bool in_wait);
+  static void write_arrival(RecordingWriter& w, const Arrival& a);
 
   // Presses that came while the live host had the machine.
   void arrived(Machine& m, const Mark& before, double lo, double hi, bool in_wait);

@@ -149,6 +149,8 @@ std::string step_line(const ScriptStep& step) {
       return "quit";
     case ScriptStep::clock:
       return "clock " + format_seconds(step.amount);
+    case ScriptStep::withdraw:
+      return "withdraw " + std::to_string(static_cast<long long>(step.amount));
   }
   return "";
 }
@@ -256,6 +258,10 @@ Script read_script(const std::string& text) {
     } else if (verb == "clock") {
       step.kind = ScriptStep::clock;
       step.amount = number(arg, line, false);
+    } else if (verb == "withdraw") {
+      step.kind = ScriptStep::withdraw;
+      step.amount = number(arg, line, true);
+      if (step.amount < 1) throw ScriptError(at_line(line) + "withdraw counts keys from 1");
     } else if (verb == "shot") {
       step.kind = ScriptStep::shot;
       if (arg.empty()) throw ScriptError(at_line(line) + "shot needs a file name");
@@ -300,6 +306,11 @@ void ScriptRunner::run(Machine& m) {
       case ScriptStep::clock:
         host_.advance_clock(step.amount);
         break;
+      case ScriptStep::withdraw: {
+        const auto n = static_cast<std::uint64_t>(step.amount);
+        if (n <= m.keys.size()) withdraw_key(m, m.keys_buffered - m.keys.size() + n - 1);
+        break;
+      }
       case ScriptStep::shot:
         host_.take_shot(m, step);
         break;

@@ -17,8 +17,10 @@ namespace wumple {
 
 struct ScriptStep {
   // key, polls, wait, shot and quit as they always were; clock: the clock
-  // moves on by `amount` seconds at once.
-  enum Kind { key, polls, wait, shot, quit, clock } kind;
+  // moves on by `amount` seconds at once; withdraw: key number `amount` of
+  // the keyboard buffer (from 1, the next the game would read) is taken
+  // back out, as a window takes back a held key's unread repeat.
+  enum Kind { key, polls, wait, shot, quit, clock, withdraw } kind;
   std::string text;   // the key's characters, or the shot's file name
   double amount = 0;  // polls count or seconds
   int line = 0;
