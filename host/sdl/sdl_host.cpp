@@ -199,6 +199,9 @@ struct SdlHost::Impl {
   bool mute = false;
   int windowed_w = 0, windowed_h = 0;
 
+  // The program's own keys, taken before they type.
+  std::function<bool(const HostKey&)> take_key;
+
   // The host's own clock, in seconds since it started.
   double host_clock() const {
     return static_cast<double>(SDL_GetPerformanceCounter() - counter_start) / counter_frequency;
@@ -470,6 +473,7 @@ struct SdlHost::Impl {
       toggle_fullscreen();
       return;
     }
+    if (take_key && take_key(key)) return;
     const Action* bound = options.bindings.key(key);
     if (bound && bound->host != HostAction::none) {
       host_action(m, bound->host);
@@ -771,6 +775,8 @@ void SdlHost::speaker_silence(double at) {
 }
 
 void SdlHost::idle(Machine& m) { impl_->service(m); }
+
+void SdlHost::take_keys(std::function<bool(const HostKey&)> take) { impl_->take_key = std::move(take); }
 
 void SdlHost::failure_wait(Machine& m) {
   impl_->need_present = true;
