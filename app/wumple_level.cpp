@@ -1,7 +1,9 @@
 // wumple-level: the level makers' tools on the real game code. `check`
 // says whether the game reads a level file as meant, `render` draws a
 // level's board as the first frame of play shows it, `solve` finds the
-// shortest way to the pellet and writes it as a wumple-headless script.
+// shortest (or the forgiving) way to the pellet and writes it as a
+// wumple-headless script, `forgiveness` measures how forgiving each level's
+// forgiving route is to a person's timing.
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "levelkit/forgiveness.h"
 #include "levelkit/level_tools.h"
 #include "levelkit/solver.h"
 #include "level/level.h"
@@ -24,7 +27,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: wumple-level check FILE...\n"
     "       wumple-level render --level N [--dir DIR] [--as-played] OUT.png\n"
-    "       wumple-level solve --level N [--dir DIR] [--free] [--out FILE]\n"
+    "       wumple-level solve --level N [--dir DIR] [--free | --forgiving] [--out FILE]\n"
+    "       wumple-level forgiveness [--level N] [--dir DIR] [--trials T] [--seed S] [--jobs J]\n"
     "\n"
     "For level makers, from the source folder, with the tools of your build folder:\n"
     "  wumple-level check data/*.iso data/l1.txt                # every file read as meant?\n"
@@ -32,6 +36,8 @@ constexpr const char* kUsage =
     "  wumple-level solve --level 3 --dir data --out level3.txt  # no way: exit 1\n"
     "  wumple-headless --dir data --final-shot after.png level3.txt  # after.png: level 4 begun\n"
     "  wumple-level solve --level 15 --dir data --out tests/campaign_demo.txt  # the demo, anew\n"
+    "  wumple-level solve --level 15 --dir data --forgiving --out tests/campaign_forgiving.txt\n"
+    "  wumple-level forgiveness --dir data                      # every level's figures\n"
     "\n"
     "  check FILE    whether the game reads the level file as meant: items that are not\n"
     "                tile codes, a missing end marker, line feeds without carriage returns,\n"
@@ -48,6 +54,19 @@ constexpr const char* kUsage =
     "                The levels, routes and frames go to stderr and into the script's comments,\n"
     "                with whether a route leaves the screen. The clock's cells (pixel rows\n"
     "                16-23, columns 232-295) count as deadly: their pixels change every second.\n"
+    "  --forgiving   instead of the shortest route, the forgiving one: among the person-paced\n"
+    "                routes, the one whose keys lie deepest inside their timing windows (at\n"
+    "                least 6 frames from each edge the board closes, where it can), each key in\n"
+    "                the middle of its window; the shortest of those.\n"
+    "  forgiveness   for level N (every level without --level), its forgiving route with the\n"
+    "                earlier levels played by theirs: the frames and keys, each key's window\n"
+    "                for a player who watches the screen (the frames at which pressing it still\n"
+    "                leads to the pellet, the rest of the way planned anew), the tightest\n"
+    "                window and where it is, and how often the route reaches the pellet when\n"
+    "                every key is moved at random by up to 1, 2 and 3 frames (T trials each,\n"
+    "                default 400, from seed S, default 1: the same figures on every run).\n"
+    "                Moved keys keep their order; keys moved onto one frame are read one a\n"
+    "                frame, as the keyboard buffer hands them over. J threads (default 4).\n"
     "  --dir DIR     the folder of the level files (default: the current one)\n";
 
 int usage() {
@@ -68,6 +87,10 @@ struct Options {
   std::string dir;
   bool as_played = false;
   bool free_pace = false;
+  bool forgiving = false;
+  int trials = 400;
+  unsigned long long seed = 1;
+  int jobs = 4;
   std::string out;
   std::vector<std::string> words;
 };
@@ -95,6 +118,20 @@ bool parse_options(int argc, char** argv, int first, Options& o) {
       o.as_played = true;
     } else if (a == "--free") {
       o.free_pace = true;
+    } else if (a == "--forgiving") {
+      o.forgiving = true;
+    } else if (a == "--trials" || a == "--seed" || a == "--jobs") {
+      if (i + 1 >= argc) return false;
+      char* end = nullptr;
+      const std::string v = argv[++i];
+      const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || v[0] == '-') return false;
+      if (a == "--seed") {
+        o.seed = n;
+      } else {
+        if (n < 1 || n > (a == "--jobs" ? 256u : 100000u)) return false;
+        (a == "--trials" ? o.trials : o.jobs) = static_cast<int>(n);
+      }
     } else if (!a.empty() && a[0] == '-') {
       return false;
     } else {
@@ -147,7 +184,8 @@ int run_solve(const Options& o, const std::string& made_by) {
     return 2;
   }
   const auto began = std::chrono::steady_clock::now();
-  const CampaignRun run = solve_campaign(o.level, o.free_pace ? Pace::free : Pace::person);
+  CampaignPlayer player(o.free_pace ? Pace::free : Pace::person, o.forgiving ? Routes::forgiving : Routes::shortest);
+  const CampaignRun run = solve_campaign(player, o.level);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   for (const LevelRun& lr : run.levels) {
     const Route& r = lr.route;
@@ -177,6 +215,30 @@ int run_solve(const Options& o, const std::string& made_by) {
   return 0;
 }
 
+int run_forgiveness(const Options& o) {
+  if (!o.words.empty() || o.free_pace || o.forgiving) return usage();
+  InDirectory here(o.dir);
+  if (!here.ok) {
+    std::cerr << "wumple-level: cannot enter " << o.dir << "\n";
+    return 2;
+  }
+  const int first = o.level < 0 ? 0 : o.level, last = o.level < 0 ? 15 : o.level;
+  const auto began = std::chrono::steady_clock::now();
+  std::string failure;
+  const std::vector<LevelForgiveness> levels = measure_forgiveness(first, last, o.trials, o.seed, o.jobs, failure);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  for (const LevelForgiveness& lf : levels) std::cout << forgiveness_report(lf) << "\n";
+  std::cout << forgiveness_table(levels);
+  std::cout << "(" << o.trials << " trials a spread, seed " << o.seed << ")\n";
+  for (const LevelForgiveness& lf : levels) std::fprintf(stderr, "level %2d: %.2f s\n", lf.level, lf.seconds);
+  std::fprintf(stderr, "%.2f s with %d threads\n", seconds, o.jobs);
+  if (!failure.empty()) {
+    std::cerr << "wumple-level: " << failure << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +251,7 @@ int main(int argc, char** argv) {
     return run_check(o.words);
   }
   if (command == "render") return run_render(o);
+  if (command == "forgiveness") return run_forgiveness(o);
   if (command == "solve") {
     std::string made_by = "wumple-level";
     for (int i = 1; i < argc; ++i) made_by += std::string(" ") + argv[i];

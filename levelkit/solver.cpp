@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include <tuple>
 #include <utility>
 
+#include "levelkit/forgiveness.h"
 #include "platform/host.h"
 #include "platform/key_names.h"
 #include "level/level.h"
@@ -129,6 +131,7 @@ class Search {
   Route run();
 
  private:
+  friend class wumple::FrameModel;
   void find_clock_cells();
   void plan_band();
   std::size_t band_index(long long depth) const {
@@ -350,6 +353,64 @@ Route Search::run() {
 
 Route find_route(const Machine& start, const GameState& g, Pace pace) { return Search(start, g, pace).run(); }
 
+// ---------------------------------------------------------------------------
+// The frames of one level, for other searches
+
+struct FrameModel::Impl {
+  Search search;
+};
+
+FrameModel::FrameModel(const Machine& start, const GameState& g) : impl_(new Impl{Search(start, g, Pace::free)}) {
+  int column, row;
+  const int facing = static_cast<int>(g.facing);
+  if (!grid_place(g.worm_x, g.worm_y, column, row) || facing < 1 || facing > 4 || static_cast<float>(facing) != g.facing ||
+      (g.ramp_flag != 0 && g.ramp_flag != 1) || impl_->search.on_clock_cells(g.worm_x, g.worm_y, g.ramp_flag))
+    return;
+  start_place_ = static_cast<int>(pack({column, row, facing, static_cast<int>(g.ramp_flag), 0}) / kPersonKeyEvery);
+}
+
+FrameModel::~FrameModel() = default;
+
+std::string FrameModel::key_name(int key) { return key == 0 ? "" : *wumple::key_name(kKeyChoices[key]); }
+
+std::string FrameModel::key_chars(int key) { return std::string(kKeyChoices[key]); }
+
+int FrameModel::key_of(const std::string& name) {
+  for (int k = 1; k < kKeyChoiceCount; ++k)
+    if (name == key_name(k)) return k;
+  return 0;
+}
+
+int FrameModel::places() { return static_cast<int>(kWormStates / kPersonKeyEvery); }
+
+int FrameModel::moments() const { return static_cast<int>(impl_->search.band_.size()); }
+
+int FrameModel::next_moment(int moment) const { return static_cast<int>(impl_->search.band_index(moment + 1)); }
+
+int FrameModel::frame(int place, int key, int moment) {
+  const std::uint32_t outcome =
+      impl_->search.frame(unpack(static_cast<std::uint32_t>(place) * kPersonKeyEvery), key, impl_->search.band_[static_cast<std::size_t>(moment)]);
+  if (outcome == kPellet) return kReachesPellet;
+  if (!(outcome & kAlive)) return kDies;
+  return static_cast<int>((outcome >> 3) / kPersonKeyEvery);
+}
+
+WormPlace FrameModel::where(int place) {
+  const WormState s = unpack(static_cast<std::uint32_t>(place) * kPersonKeyEvery);
+  return {place_x(s.column), place_y(s.row), static_cast<float>(s.facing), static_cast<float>(s.ramp)};
+}
+
+int FrameModel::probe_colour(int place, int moment) const {
+  const WormState s = unpack(static_cast<std::uint32_t>(place) * kPersonKeyEvery);
+  const long long px = to_pixel(place_x(s.column) + 4), py = to_pixel(place_y(s.row) - 4);
+  if (px < 0 || py < 0 || px >= 320 || py >= 200) return -1;
+  const BandMoment& band = impl_->search.band_[static_cast<std::size_t>(moment)];
+  const int shown = band.paint != 0 ? band.paint : band.strip;
+  return impl_->search.pictures_[static_cast<std::size_t>(shown)][static_cast<std::size_t>(py * 320 + px)];
+}
+
+long long FrameModel::frames_played() const { return impl_->search.frames_played_; }
+
 int key_count(const Route& r) {
   return static_cast<int>(std::count_if(r.keys.begin(), r.keys.end(), [](const std::string& k) { return !k.empty(); }));
 }
@@ -403,7 +464,7 @@ Outcome play_attempt(Machine& m, GameState& g, HeadlessHost& host) {
 }
 }  // namespace
 
-CampaignPlayer::CampaignPlayer(Pace pace) : pace_(pace) {
+CampaignPlayer::CampaignPlayer(Pace pace, Routes routes) : pace_(pace), routes_(routes) {
   init_machine(m_, host_, kNoon);
   host_.on_keyboard_call = [this](Machine& m) {
     if (host_.keyboard_calls() == kFirstMenuPoll) push_key_press(m, "1");
@@ -414,7 +475,9 @@ CampaignPlayer::CampaignPlayer(Pace pace) : pace_(pace) {
 
 void CampaignPlayer::set_up() { set_up_level(m_, g_); }
 
-Route CampaignPlayer::solve() const { return find_route(m_, g_, pace_); }
+Route CampaignPlayer::solve() const {
+  return routes_ == Routes::forgiving ? find_forgiving_route(m_, g_) : find_route(m_, g_, pace_);
+}
 
 bool CampaignPlayer::play(const Route& route) {
   if (!route.found) return false;
@@ -449,9 +512,10 @@ CampaignRun solve_campaign(int last_level, Pace pace) {
   return solve_campaign(player, last_level);
 }
 
-CampaignRun solve_campaign(CampaignPlayer& player, int last_level) {
+CampaignRun solve_campaign(CampaignPlayer& player, int last_level, const LevelObserver& before_play) {
   CampaignRun run;
   run.pace = player.pace();
+  run.routes = player.routes();
   for (int level = static_cast<int>(player.state().level_index); level <= last_level; ++level) {
     LevelRun lr;
     lr.level = level;
@@ -485,6 +549,7 @@ CampaignRun solve_campaign(CampaignPlayer& player, int last_level) {
       run.levels.push_back(std::move(lr));
       return run;
     }
+    if (before_play) before_play(player, lr);
     if (!player.play(lr.route)) {
       run.failure = "level " + std::to_string(level) + " (" + lr.file + "): the route found does not replay";
       run.levels.push_back(std::move(lr));
@@ -530,9 +595,15 @@ std::string screen_note(const Route& r) {
 std::string campaign_script(const CampaignRun& run, const std::string& made_by) {
   std::ostringstream out;
   const int last = run.levels.empty() ? -1 : run.levels.back().level;
-  out << "# Wumple: the campaign from the title through level index " << last << ", each level by its\n"
-      << "# shortest route (" << (run.pace == Pace::person ? "a key at most every third frame, as a person plays" : "a key in any frame")
-      << ") to the pellet, at 30 frames a second.\n";
+  if (run.routes == Routes::forgiving)
+    out << "# Wumple: the campaign from the title through level index " << last << ", each level by its\n"
+        << "# forgiving route (the keys with the widest timing windows, each pressed in the middle\n"
+        << "# of its window; a key at most every third frame, as a person plays) to the pellet,\n"
+        << "# at 30 frames a second.\n";
+  else
+    out << "# Wumple: the campaign from the title through level index " << last << ", each level by its\n"
+        << "# shortest route (" << (run.pace == Pace::person ? "a key at most every third frame, as a person plays" : "a key in any frame")
+        << ") to the pellet, at 30 frames a second.\n";
   if (!made_by.empty()) out << "# Made by: " << made_by << "\n# (run it again whenever the level files change)\n";
   out << "# Play it: wumple-headless --dir DATA SCRIPT  (DATA: the folder of the level files)\n"
       << "# Keyboard calls 1 and 2 are the title's pause and the first menu poll; then every\n"

@@ -5,6 +5,8 @@
 // whole run as a wumple-headless script.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,50 @@ struct Route {
 // place outside x -100..420, y -100..300.
 Route find_route(const Machine& start, const GameState& g, Pace pace);
 
+// The frames of one level as the solver learns them, for searches of other
+// kinds over the same level: a worm place (column, row, facing and ramp
+// flag on the solver's grid), a key choice and a band moment give what one
+// real play_frame does. Places and moments are small numbers; the band
+// moments run from the level's first frame and loop once they repeat.
+class FrameModel {
+ public:
+  FrameModel(const Machine& start, const GameState& g);
+  ~FrameModel();
+  FrameModel(const FrameModel&) = delete;
+  FrameModel& operator=(const FrameModel&) = delete;
+
+  // Key choices: 0 none, then "p", "o", "q", "a", "space".
+  static constexpr int kKeys = 6;
+  static std::string key_name(int key);
+  // What the keyboard buffer holds for a key choice.
+  static std::string key_chars(int key);
+  // The choice a script's key name stands for; 0 for none.
+  static int key_of(const std::string& name);
+
+  static int places();
+  // The worm's place before the first frame, or -1 when the search cannot
+  // hold it (off the grid, on the clock's cells).
+  int start_place() const { return start_place_; }
+  int moments() const;
+  int next_moment(int moment) const;
+
+  // What a frame does: the worm's place afterwards, or one of these.
+  static constexpr int kDies = -1, kReachesPellet = -2;
+  int frame(int place, int key, int moment);
+
+  static WormPlace where(int place);
+  // The colour the worm's probe pixel shows at a place before the frame's
+  // drawing (the board with the band as it stands at the moment); -1 off
+  // the screen.
+  int probe_colour(int place, int moment) const;
+  long long frames_played() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int start_place_ = -1;
+};
+
 // The number of keys a route presses.
 int key_count(const Route& r);
 // The keys in order, runs folded: "q, space x4, o, space x4, o".
@@ -72,6 +118,10 @@ struct LevelRun {
   int deaths = 0;
 };
 
+// Which routes a campaign player plays: the shortest, or the forgiving
+// ones (levelkit/forgiveness.h).
+enum class Routes { shortest, forgiving };
+
 // The real program from the title: "1" at the first menu poll, then each
 // level set up by the game's own set_up_level, solved, and played to its
 // pellet by the game's own run_play_loop with the route's keys, so that
@@ -80,13 +130,13 @@ struct LevelRun {
 // it. Works in the current directory.
 class CampaignPlayer {
  public:
-  explicit CampaignPlayer(Pace pace);
+  explicit CampaignPlayer(Pace pace, Routes routes = Routes::shortest);
   CampaignPlayer(const CampaignPlayer&) = delete;
   CampaignPlayer& operator=(const CampaignPlayer&) = delete;
 
   // Sets up the current level (the level index in state()).
   void set_up();
-  // Solves the level just set up.
+  // Solves the level just set up, by the player's kind of route.
   Route solve() const;
   // Plays the level just set up with the route's keys; true when the
   // pellet is reached in the route's last frame, after the victory tune
@@ -101,11 +151,15 @@ class CampaignPlayer {
 
   Machine& machine() { return m_; }
   GameState& state() { return g_; }
+  const Machine& machine() const { return m_; }
+  const GameState& state() const { return g_; }
   HeadlessHost& host() { return host_; }
   Pace pace() const { return pace_; }
+  Routes routes() const { return routes_; }
 
  private:
   Pace pace_;
+  Routes routes_;
   HeadlessHost host_;
   Machine m_;
   GameState g_;
@@ -113,6 +167,7 @@ class CampaignPlayer {
 
 struct CampaignRun {
   Pace pace = Pace::person;
+  Routes routes = Routes::shortest;
   std::vector<LevelRun> levels;  // the levels solved and played, from 0
   bool complete = false;         // every level up to the last asked for
   std::string failure;           // why not, when not
@@ -128,7 +183,11 @@ CampaignRun solve_campaign(int last_level, Pace pace);
 // The same on a player that has just started (at the title's "1"); the
 // player then stands where the real program stands after the last level's
 // victory tune, ready to set up the next.
-CampaignRun solve_campaign(CampaignPlayer& player, int last_level);
+// `before_play`, when given, is told of each level once its route is found,
+// with the player standing at the level's set-up, before the route is
+// played.
+using LevelObserver = std::function<void(const CampaignPlayer&, const LevelRun&)>;
+CampaignRun solve_campaign(CampaignPlayer& player, int last_level, const LevelObserver& before_play = {});
 
 // The campaign run as a wumple-headless script: polls 2 and key 1 start the
 // campaign at the first menu poll, then every key at its frame's poll;

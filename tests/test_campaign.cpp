@@ -2,9 +2,10 @@
 // map in tools/levels gives, and reads as meant; every level has a route a
 // person can play (a key at most every third frame), and the script of the
 // run from the title through that level, replayed by the real
-// wumple-headless, reaches the next level; the demo script
-// tests/campaign_demo.txt plays the whole campaign to the completion screen
-// and the outside command.
+// wumple-headless, reaches the next level; the scripts
+// tests/campaign_demo.txt (the shortest routes) and
+// tests/campaign_forgiving.txt (the forgiving ones) play the whole campaign
+// to the completion screen and the outside command.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -205,13 +206,66 @@ TEST_P(CampaignLevel, ReadsAsMeantHasAPersonPacedRouteAndReplaysToTheNextLevel) 
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, CampaignLevel, testing::Range(0, kLastLevel + 1));
 
-TEST(CampaignDemo, PlaysTheWholeCampaignToTheCompletionScreen) {
-  SCOPED_TRACE("when the level files change, make the demo anew: "
-               "wumple-level solve --level 15 --dir data --out tests/campaign_demo.txt");
-  std::ifstream in(WUMPLE_SOURCE_DIR "/tests/campaign_demo.txt", std::ios::binary);
+// The two scripts of the whole campaign that ship with the tests, and the
+// commands that make them anew.
+struct CampaignScript {
+  const char* file;
+  const char* made_by;
+};
+const CampaignScript kCampaignScripts[] = {
+    {"campaign_demo.txt", "wumple-level solve --level 15 --dir data --out tests/campaign_demo.txt"},
+    {"campaign_forgiving.txt", "wumple-level solve --level 15 --dir data --forgiving --out tests/campaign_forgiving.txt"},
+};
+
+void PrintTo(const CampaignScript& c, std::ostream* os) { *os << c.file; }
+
+class CampaignScriptReplay : public testing::TestWithParam<CampaignScript> {};
+
+// Each level's keys, as the script gives them: a "# level N" line where they
+// begin, and the polls between its keys.
+struct ScriptLevels {
+  std::vector<int> levels;                 // N of each "# level N" line, in order
+  std::vector<std::vector<long>> gaps;     // per level: polls from each key to the next
+};
+
+ScriptLevels script_levels(const std::string& script) {
+  ScriptLevels out;
+  std::istringstream in(script);
+  std::string line;
+  long polls = 0;
+  bool key_seen = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("# level ", 0) == 0) {
+      out.levels.push_back(std::stoi(line.substr(8)));
+      out.gaps.emplace_back();
+      key_seen = false;
+    } else if (line.rfind("polls ", 0) == 0) {
+      polls = std::stol(line.substr(6));
+    } else if (line.rfind("key ", 0) == 0 && !out.gaps.empty()) {
+      if (key_seen) out.gaps.back().push_back(polls);
+      key_seen = true;
+    }
+  }
+  return out;
+}
+
+TEST_P(CampaignScriptReplay, PlaysTheWholeCampaignToTheCompletionScreenAtAPersonsPace) {
+  const CampaignScript& c = GetParam();
+  SCOPED_TRACE(std::string("when the level files change, make it anew: ") + c.made_by);
+  std::ifstream in(std::string(WUMPLE_SOURCE_DIR "/tests/") + c.file, std::ios::binary);
   ASSERT_TRUE(in);
   std::stringstream script;
   script << in.rdbuf();
+
+  // Every level's keys begin at its own comment line, a key at most every
+  // third frame.
+  const ScriptLevels levels = script_levels(script.str());
+  ASSERT_EQ(levels.levels.size(), static_cast<std::size_t>(kLastLevel + 1));
+  for (int level = 0; level <= kLastLevel; ++level) {
+    EXPECT_EQ(levels.levels[static_cast<std::size_t>(level)], level);
+    for (const long gap : levels.gaps[static_cast<std::size_t>(level)]) EXPECT_GE(gap, kPersonKeyEvery) << "level " << level;
+  }
+
   ScratchDir dir;
   dir.copy_data();
   const Replay r = replay(dir, script.str());
@@ -219,6 +273,11 @@ TEST(CampaignDemo, PlaysTheWholeCampaignToTheCompletionScreen) {
   EXPECT_EQ(times_played(r.notes, tune_from_every_octave(kDeathTune)), 0);
   expect_completed(dir, r);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShortestAndForgiving, CampaignScriptReplay, testing::ValuesIn(kCampaignScripts),
+                         [](const testing::TestParamInfo<CampaignScript>& info) {
+                           return std::string(info.param.file).find("forgiving") != std::string::npos ? "Forgiving" : "Demo";
+                         });
 
 }  // namespace
 }  // namespace wumple
