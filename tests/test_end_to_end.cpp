@@ -330,8 +330,7 @@ class EndToEnd : public ::testing::Test {
   // Starts wumple in the scratch folder with `env` and waits for its window
   // to be shown and to have the keyboard.
   void start_game(const std::vector<std::string>& env) {
-    // The game's settings file, screen shots and recordings are the test's
-    // own.
+    // The game's settings file and players' folder are the test's own.
     std::vector<std::string> all = {"DISPLAY=" + display_->name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
                                     "XDG_CONFIG_HOME=" + data_.file("config"),
                                     "XDG_PICTURES_DIR=" + data_.file("pictures"),
@@ -709,7 +708,7 @@ TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
   EXPECT_NE(data_.read("game.log").find("settings.conf line 2: volume must be"), std::string::npos)
       << data_.read("game.log");
   // Fullscreen, and the volume down: remembered; the rest left as it was.
-  press("F11 F8");
+  press("F11 F2");
   ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   close_window(status);

@@ -252,7 +252,7 @@ int Session::run(const std::function<void(Machine&)>& game) {
       status = 1;
       try {
         report_failure(m, failure.what());
-        if (at_failure) at_failure(m, failure);
+        if (on_failure) on_failure(m, failure);
         recorder.failure_wait(m);
       } catch (const QuitRequest&) {
       }

@@ -47,6 +47,9 @@ class Session {
   std::function<void(Machine&, const PlatformFailure&)> at_failure;
   // The machine at the end of the program, as it shows its last screen.
   std::function<void(const Machine&)> at_end;
+  // A failure of the machine, once its message is on the game's screen and
+  // before the wait for a key: the window adds what the player can do.
+  std::function<void(Machine&, const PlatformFailure&)> on_failure;
 
   // The player pressed one of the window's keys for runs; false when it
   // means nothing now (resume without an offer, fast forward without a
