@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,37 +159,6 @@ std::string screenshot_folder() {
   const char* pictures = std::getenv("XDG_PICTURES_DIR");
   if (pictures && pictures[0] == '/') return std::string(pictures) + "/wumple";
   return current_folder();
-}
-
-// The player's folder for recordings: $XDG_DATA_HOME/wumple/recordings,
-// else ~/.local/share/wumple/recordings; "" when there is no home.
-std::string recordings_folder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data) return std::string(data) + "/wumple/recordings";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.local/share/wumple/recordings";
-  return "";
-}
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// The window's actions for runs, and the session's keys they are.
-std::optional<SessionKey> session_key(HostAction action) {
-  switch (action) {
-    case HostAction::save_moment:
-      return SessionKey::save;
-    case HostAction::back_to_moment:
-      return SessionKey::load;
-    case HostAction::next_slot:
-      return SessionKey::next_slot;
-    case HostAction::fast_forward:
-      return SessionKey::fast_forward;
-    default:
-      return std::nullopt;
-  }
 }
 
 // The window as the settings and the command line ask for it.

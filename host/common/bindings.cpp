@@ -83,8 +83,6 @@ constexpr HostActionName kHostActions[] = {
     {HostAction::pause, "pause"},       {HostAction::volume_down, "volume-down"},
     {HostAction::volume_up, "volume-up"}, {HostAction::mute, "mute"},
     {HostAction::screenshot, "screenshot"}, {HostAction::fullscreen, "fullscreen"},
-    {HostAction::save_moment, "save"},      {HostAction::back_to_moment, "return"},
-    {HostAction::next_slot, "slot"},        {HostAction::fast_forward, "fast-forward"},
 };
 
 Action game(std::string_view name) { return {*key_named(name), HostAction::none}; }
@@ -116,10 +114,6 @@ const DefaultKey kDefaultKeys[] = {
     {named(NamedKey::f2), host(HostAction::volume_down)},
     {named(NamedKey::f3), host(HostAction::volume_up)},
     {named(NamedKey::f12), host(HostAction::screenshot)},
-    {named(NamedKey::f5), host(HostAction::save_moment)},
-    {named(NamedKey::f6), host(HostAction::back_to_moment)},
-    {named(NamedKey::f4), host(HostAction::next_slot)},
-    {named(NamedKey::f10), host(HostAction::fast_forward)},
 };
 
 // The default pad: the d-pad and the stick steer, south jumps, east is
@@ -219,7 +213,7 @@ void Bindings::apply(const std::vector<BindingLine>& lines, std::vector<Settings
     if (!action) {
       problems.push_back({line.line, "\"" + line.action + "\" is not a key of the game (a character, space, esc, " +
                                          "enter, up, down, left, right), pause, volume-down, volume-up, mute, " +
-                                         "screenshot, fullscreen, save, return, slot, fast-forward or none"});
+                                         "screenshot, fullscreen or none"});
       continue;
     }
     if (line.device == "key") {
@@ -262,11 +256,8 @@ std::string Bindings::settings_section() const {
   t += "# key of the game (p east, o west, q north-east, a south-west, space\n";
   t += "# jump, esc leave the level, 1 to 5 the menu; any character, enter, up,\n";
   t += "# down, left, right), or one of the window's own: pause, volume-down,\n";
-  t += "# volume-up, mute, screenshot, fullscreen, save (the moment, in the\n";
-  t += "# slot), return (to it), slot (the next of four), fast-forward (a\n";
-  t += "# replay); or none. A key not named here types what it shows. F11 and\n";
-  t += "# Alt+Enter always switch fullscreen; F9 goes on with the game left\n";
-  t += "# while the title offers it.\n";
+  t += "# volume-up, mute, screenshot, fullscreen; or none. A key not named here\n";
+  t += "# types what it shows. F11 and Alt+Enter always switch fullscreen.\n";
   for (const KeyBinding& k : keys_) {
     t += "key " + name_of_key({k.named, k.character, {}}) + " = " + action_name(k.action) + "\n";
   }

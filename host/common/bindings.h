@@ -19,22 +19,7 @@ namespace wumple {
 
 // The window's own things a key or button can do; none of them reaches
 // the game.
-// The last four are the window's keys for runs (host/common/session.h):
-// save the moment in the slot, go back to it, pick the next slot, fast
-// forward a replay.
-enum class HostAction {
-  none,
-  pause,
-  volume_down,
-  volume_up,
-  mute,
-  screenshot,
-  fullscreen,
-  save_moment,
-  back_to_moment,
-  next_slot,
-  fast_forward,
-};
+enum class HostAction { none, pause, volume_down, volume_up, mute, screenshot, fullscreen };
 
 // What an input does: the game's key string `game_key` when `host` is
 // none; nothing at all when both are empty (bound to "none").
@@ -69,8 +54,8 @@ inline constexpr int kPadInputs = 16;
 
 // An action as the settings file writes it: one of the game's key names
 // (platform/key_names.h: a character, space, esc, enter, up, ...), a host
-// action (pause, volume-down, volume-up, mute, screenshot, fullscreen,
-// save, return, slot, fast-forward), or none.
+// action (pause, volume-down, volume-up, mute, screenshot, fullscreen), or
+// none.
 std::optional<Action> parse_action(std::string_view text);
 std::string action_name(const Action& action);
 
@@ -85,9 +70,8 @@ class Bindings {
   // Nothing bound: every key types what it always has; the pad does nothing.
   Bindings() = default;
   // The game's own: arrows and the keypad steer, Pause pauses, F7 to F9 the
-  // sound, F12 a screen shot, F5 saves the moment, F6 goes back to it, F4
-  // picks the slot, F10 fast forwards a replay; the pad steers, jumps,
-  // leaves and picks the menu's 1 to 5.
+  // sound, F12 a screen shot; the pad steers, jumps, leaves and picks the
+  // menu's 1 to 5.
   static Bindings defaults();
 
   // Binding lines of a settings file, over these; a line naming no key or

@@ -42,9 +42,6 @@ class Session {
 
   // A message for the player, shown for about `seconds`.
   std::function<void(const std::string& message, double seconds)> tell;
-  // A failure has been printed on the game's screen; the window waits for
-  // a key after this.
-  std::function<void(Machine&, const PlatformFailure&)> at_failure;
   // The machine at the end of the program, as it shows its last screen.
   std::function<void(const Machine&)> at_end;
   // A failure of the machine, once its message is on the game's screen and

@@ -156,13 +156,6 @@ struct SdlHost::Impl {
       case HostAction::fullscreen:
         window.toggle_fullscreen();
         break;
-      case HostAction::save_moment:
-      case HostAction::back_to_moment:
-      case HostAction::next_slot:
-      case HostAction::fast_forward:
-        // The program's, for its runs.
-        if (program_action) program_action(action);
-        break;
       case HostAction::none:
         break;
     }
@@ -347,8 +340,6 @@ void SdlHost::speaker_silence(double at) {
 void SdlHost::idle(Machine& m) { impl_->service(m); }
 
 void SdlHost::take_keys(std::function<bool(const HostKey&)> take) { impl_->inputs.take_keys(std::move(take)); }
-
-void SdlHost::on_action(std::function<void(HostAction)> act) { impl_->program_action = std::move(act); }
 
 void SdlHost::failure_wait(Machine& m) {
   impl_->window.present_all();

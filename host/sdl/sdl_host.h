@@ -102,9 +102,6 @@ class SdlHost : public Host {
   // keys for runs): `take` says whether it took the key; a key taken never
   // reaches the game and does not repeat.
   void take_keys(std::function<bool(const HostKey&)> take);
-  // The bound actions that are the program's (the keys for runs: save,
-  // return, slot, fast forward) go to `act`.
-  void on_action(std::function<void(HostAction)> act);
 
  private:
   struct Impl;
