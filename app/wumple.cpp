@@ -1,7 +1,9 @@
 // wumple: the game in a window. Reads the command line and the player's
 // settings file (writing it on the first run), moves into the game's
 // folder, opens the windowed host and runs the game there until it ends,
-// the window closes or a failure is shown. A failure shows on the game's
+// the window closes or a failure is shown. Every run is recorded into the
+// player's folder, and can be resumed, saved and replayed
+// (host/common/session.h). A failure shows on the game's
 // screen exactly as the machine prints it; stderr and the window's title
 // add which file and folder it was about and what the player can do.
 #include <unistd.h>
@@ -21,10 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "app/window_title.h"
-#include "app/worm_icon.h"
+#include "desktop/window_title.h"
+#include "desktop/worm_icon.h"
+#include "host/capture/screen_image.h"
 #include "host/common/bindings.h"
 #include "host/common/command_line.h"
+#include "host/common/session.h"
 #include "host/common/settings.h"
 #include "host/sdl/message_box.h"
 #include "host/sdl/sdl_host.h"
@@ -211,6 +215,41 @@ void remember(const SettingsFile& file, const WindowState& at_start, const Windo
   }
 }
 
+// The player's folder for recordings: $XDG_DATA_HOME/wumple/recordings,
+// else ~/.local/share/wumple/recordings; "" when there is no home.
+std::string recordings_folder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data) return std::string(data) + "/wumple/recordings";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.local/share/wumple/recordings";
+  return "";
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The window's keys for runs: F9 resumes the game left, F5 saves the
+// moment in the slot, F6 returns to it, F4 picks the next slot, F10 fast
+// forwards a replay.
+bool run_key(Session& session, const HostKey& key) {
+  switch (key.named) {
+    case NamedKey::f9:
+      return session.key(SessionKey::resume);
+    case NamedKey::f5:
+      return session.key(SessionKey::save);
+    case NamedKey::f6:
+      return session.key(SessionKey::load);
+    case NamedKey::f4:
+      return session.key(SessionKey::next_slot);
+    case NamedKey::f10:
+      return session.key(SessionKey::fast_forward);
+    default:
+      return false;
+  }
+}
+
 // A short title for a failure, beside the machine's own message.
 std::string failure_title(const PlatformFailure& failure) {
   if (failure.file.empty()) return std::string("Wumple: ") + failure.what();
@@ -239,26 +278,38 @@ int run(const CommandLine& line) {
       std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
     }
   }
-  Machine m;
-  init_machine(m, host, local_time_of_day());
-  int status = 0;
-  try {
-    run_game(m, g);
-  } catch (const QuitRequest& quit) {
-    status = quit.status;
-  } catch (const PlatformFailure& failure) {
-    report_failure(m, failure.what());
+  SessionOptions options;
+  options.folder = recordings_folder();
+  options.time_of_day = local_time_of_day();
+  if (line.record) options.record = *line.record;
+  if (line.replay) options.replay = *line.replay;
+  // For tests and bug reports: the sound log of the run, and its last
+  // screen, as wumple-headless writes them.
+  options.sound_log = environment("WUMPLE_SOUND_LOG");
+  const std::string last_screen = environment("WUMPLE_LAST_SCREEN");
+  Session session(host, options);
+  // The session's words go over the picture (an empty one takes the last
+  // away) and to stderr.
+  session.tell = [&host](const std::string& message, double seconds) {
+    if (!message.empty()) std::fprintf(stderr, "wumple: %s\n", message.c_str());
+    host.tell(message, seconds);
+  };
+  session.at_end = [&](const Machine& m) {
+    if (!last_screen.empty() && !write_screen_shot(m, last_screen))
+      std::fprintf(stderr, "wumple: cannot write %s\n", last_screen.c_str());
+  };
+  session.on_failure = [&host](Machine&, const PlatformFailure& failure) {
     const std::string explained = explain_failure(failure, current_folder());
     std::fprintf(stderr, "wumple: %s\n", explained.c_str());
     std::string sentence = explained;
     if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
     host.tell(sentence + " Press a key to end the game.", 0, failure_title(failure));
-    try {
-      host.failure_wait(m);
-    } catch (const QuitRequest&) {
-    }
-    status = 1;
-  }
+  };
+  host.take_keys([&session](const HostKey& key) { return run_key(session, key); });
+  const int status = session.run([&g](Machine& m) {
+    g = GameState{};
+    run_game(m, g);
+  });
   remember(file, at_start, host.window_state());
   return status;
 }

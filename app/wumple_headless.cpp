@@ -28,16 +28,8 @@ constexpr const char* kUsage =
 struct Options {
   std::string dir, sound_log, wav, final_shot, script;
   double clock = kNoon;
+  bool clock_given = false;
 };
-
-bool parse_clock(const std::string& text, double& seconds) {
-  int h = 0, m = 0, s = 0, hundredths = 0;
-  char tail = 0;
-  const int n = std::sscanf(text.c_str(), "%2d:%2d:%2d.%2d%c", &h, &m, &s, &hundredths, &tail);
-  if (!(n == 3 || n == 4) || h > 23 || m > 59 || s > 59 || h < 0 || m < 0 || s < 0 || hundredths < 0) return false;
-  seconds = h * 3600.0 + m * 60.0 + s + hundredths / 100.0;
-  return true;
-}
 
 bool parse_options(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -51,7 +43,8 @@ bool parse_options(int argc, char** argv, Options& o) {
     if (a == "--dir") {
       if (!value(o.dir)) return false;
     } else if (a == "--clock") {
-      if (!value(v) || !parse_clock(v, o.clock)) return false;
+      if (!value(v) || !parse_time_of_day(v, o.clock)) return false;
+      o.clock_given = true;
     } else if (a == "--sound-log") {
       if (!value(o.sound_log)) return false;
     } else if (a == "--wav") {
@@ -76,16 +69,6 @@ std::string from_start(const std::string& cwd, const std::string& path) {
   return cwd + "/" + path;
 }
 
-void write_sound_log(const std::string& path, const std::vector<SpeakerEntry>& sound) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) {
-    std::cerr << "wumple-headless: cannot write " << path << '\n';
-    return;
-  }
-  for (const SpeakerEntry& r : sound) std::fprintf(f, "%.6f %d %.6f\n", r.start, r.frequency, r.length);
-  std::fclose(f);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +77,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  std::vector<ScriptStep> steps;
+  Script script;
   {
     std::ifstream in(o.script, std::ios::binary);
     if (!in) {
@@ -104,7 +87,7 @@ int main(int argc, char** argv) {
     std::stringstream text;
     text << in.rdbuf();
     try {
-      steps = parse_script(text.str());
+      script = read_script(text.str());
     } catch (const ScriptError& e) {
       std::cerr << "wumple-headless: " << o.script << ": " << e.what() << '\n';
       return 2;
@@ -113,6 +96,7 @@ int main(int argc, char** argv) {
   char cwd_buffer[4096];
   const std::string cwd = getcwd(cwd_buffer, sizeof cwd_buffer) ? cwd_buffer : ".";
   // Shots named in the script are relative to where we started, too.
+  std::vector<ScriptStep>& steps = script.steps;
   for (ScriptStep& s : steps)
     if (s.kind == ScriptStep::shot) s.text = from_start(cwd, s.text);
   o.final_shot = from_start(cwd, o.final_shot);
@@ -125,9 +109,11 @@ int main(int argc, char** argv) {
 
   HeadlessHost host;
   Machine m;
-  init_machine(m, host, o.clock);
+  // A recording says when its run started; --clock, when given, says
+  // otherwise.
+  init_machine(m, host, script.recording && !o.clock_given ? script.start_clock : o.clock);
   GameState g;
-  ScriptRunner runner(host, steps);
+  HeadlessScript runner(host, steps);
   int status = 0;
   try {
     runner.start(m);
@@ -153,7 +139,8 @@ int main(int argc, char** argv) {
 
   if (!o.final_shot.empty() && !write_screen_shot(m, o.final_shot))
     std::cerr << "wumple-headless: cannot write " << o.final_shot << '\n';
-  if (!o.sound_log.empty()) write_sound_log(o.sound_log, host.sound());
+  if (!o.sound_log.empty() && !host.sound_log().write(o.sound_log))
+    std::cerr << "wumple-headless: cannot write " << o.sound_log << '\n';
   if (!o.wav.empty()) {
     std::vector<std::int16_t> samples;
     render_to_samples(host.sound(), samples);

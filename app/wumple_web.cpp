@@ -97,10 +97,10 @@ int play_script(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  std::vector<ScriptStep> steps;
+  Script script;
   try {
     if (!in) throw ScriptError("cannot read the script");
-    steps = parse_script(text.str());
+    script = read_script(text.str());
   } catch (const ScriptError& e) {
     std::cerr << "wumple: script: " << e.what() << '\n';
     page::game_ended(2);
@@ -108,10 +108,11 @@ int play_script(const std::string& path) {
   }
   ScriptedPageHost host;
   Machine m;
-  init_machine(m, host, kNoon);
+  // A recording starts the clock where its run started.
+  init_machine(m, host, script.start_clock);
   page::expose_screen(&m);
   GameState g;
-  ScriptRunner runner(host, steps);
+  HeadlessScript runner(host, script.steps);
   int status = 0;
   try {
     runner.start(m);

@@ -51,9 +51,9 @@ TEST(Bindings, TheDefaultKeysSteerAndTheRestTypeAsTheyAlwaysHave) {
       {named(NamedKey::keypad_1), "a"},
       {named(NamedKey::keypad_0), " "},
       {named(NamedKey::pause), host(HostAction::pause)},
-      {named(NamedKey::f7), host(HostAction::mute)},
-      {named(NamedKey::f8), host(HostAction::volume_down)},
-      {named(NamedKey::f9), host(HostAction::volume_up)},
+      {named(NamedKey::f1), host(HostAction::mute)},
+      {named(NamedKey::f2), host(HostAction::volume_down)},
+      {named(NamedKey::f3), host(HostAction::volume_up)},
       {named(NamedKey::f12), host(HostAction::screenshot)},
       // Not bound: the key map's own.
       {character('p'), "p"},
@@ -63,7 +63,7 @@ TEST(Bindings, TheDefaultKeysSteerAndTheRestTypeAsTheyAlwaysHave) {
       {named(NamedKey::escape), "\x1b"},
       {named(NamedKey::enter), "\r"},
       {named(NamedKey::home), std::string{'\0', 71}},
-      {named(NamedKey::f1), std::string{'\0', 59}},
+      {named(NamedKey::f5), std::string{'\0', 63}},
       {named(NamedKey::keypad_5, num_lock), "5"},
   };
   for (const Case& c : cases) {
@@ -123,7 +123,7 @@ TEST(Bindings, SettingsLinesRebindAndBadOnesAreReportedByLine) {
   EXPECT_EQ(outcome(b, character('p')), host(HostAction::pause));
   EXPECT_EQ(outcome(b, character('w')), "q");
   EXPECT_EQ(outcome(b, character(';')), "P");
-  EXPECT_EQ(outcome(b, named(NamedKey::f7)), host(HostAction::mute));  // the bad line left it
+  EXPECT_EQ(outcome(b, named(NamedKey::f1)), host(HostAction::mute));  // the bad line left it
   EXPECT_EQ(outcome(b, named(NamedKey::keypad_enter)), "\r");
   EXPECT_EQ(*b.pad(PadInput::south), (Action{"\x1b"}));
   EXPECT_EQ(*b.pad(PadInput::start), (Action{"", HostAction::screenshot}));

@@ -23,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/script.h"
 #include "platform/font.h"
+#include "recording_support.h"
 #include "platform/palette.h"
 #include "scenario_support.h"
 #include "window_support.h"
@@ -86,6 +88,14 @@ std::vector<Colour> play_screen_of(const Screenshot& s) {
   return screen;
 }
 
+// A picture of the play screen (320x200), one colour a pixel.
+std::vector<Colour> colours_of(const Screenshot& picture) {
+  std::vector<Colour> screen;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) screen.push_back(picture.at(x, y));
+  return screen;
+}
+
 int count_tiles(const std::vector<Colour>& screen) {
   return static_cast<int>(std::count_if(screen.begin(), screen.end(), [](const Colour& c) {
     return std::find(std::begin(kTileColours), std::end(kTileColours), c) != std::end(kTileColours);
@@ -102,6 +112,12 @@ int worm_pixels_near(const std::vector<Colour>& screen, int x, int y) {
     }
   }
   return n;
+}
+
+// Pixels of the worm's colour anywhere on the play screen.
+int worm_pixels(const Screenshot& s) {
+  const std::vector<Colour> screen = play_screen_of(s);
+  return static_cast<int>(std::count(screen.begin(), screen.end(), kWormColour));
 }
 
 bool worm_shown_at(const Screenshot& s, int x, int y) {
@@ -314,10 +330,11 @@ class EndToEnd : public ::testing::Test {
   // Starts wumple in the scratch folder with `env` and waits for its window
   // to be shown and to have the keyboard.
   void start_game(const std::vector<std::string>& env) {
-    // The game's settings file is the test's own.
+    // The game's settings file and players' folder are the test's own.
     std::vector<std::string> all = {"DISPLAY=" + display_->name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11",
                                     "XDG_CONFIG_HOME=" + data_.file("config"),
-                                    "XDG_PICTURES_DIR=" + data_.file("pictures")};
+                                    "XDG_PICTURES_DIR=" + data_.file("pictures"),
+                                    "XDG_DATA_HOME=" + data_.file("data-home")};
     all.insert(all.end(), env.begin(), env.end());
     game_ = std::make_unique<Child>(std::vector<std::string>{WUMPLE_WINDOWED}, all, data_.path.string(),
                                     data_.file("game.log"));
@@ -427,6 +444,23 @@ class EndToEnd : public ::testing::Test {
     ASSERT_FALSE(watch.sound_begun()) << "sound before the death";
     press("p p", 100);
     ASSERT_TRUE(watch.wait(kPatience)) << "no death tune";
+  }
+
+  // Whether the game says `text` on stderr within a while.
+  bool wait_said(const std::string& text) const {
+    const double give_up = seconds_now() + kPatience;
+    while (data_.read("game.log").find(text) == std::string::npos) {
+      if (seconds_now() > give_up) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // A new attempt at the level whose worm starts at (x, y) has begun: after
+  // a screen without the worm, the worm at its start.
+  bool new_attempt(int x, int y) {
+    return wait_for([](const Screenshot& s) { return worm_pixels(s) == 0; }) &&
+           wait_for([&](const Screenshot& s) { return worm_shown_at(s, x, y); });
   }
 
   // The board of level index `level` as the first frame of play shows it.
@@ -674,7 +708,7 @@ TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
   EXPECT_NE(data_.read("game.log").find("settings.conf line 2: volume must be"), std::string::npos)
       << data_.read("game.log");
   // Fullscreen, and the volume down: remembered; the rest left as it was.
-  press("F11 F8");
+  press("F11 F2");
   ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   close_window(status);
@@ -864,6 +898,268 @@ TEST_F(EndToEnd, WithoutAnAudioDeviceTheGameSaysSoOnceAndPlays) {
   }
   EXPECT_EQ(own, 1) << said;
   EXPECT_EQ(audio, 1) << said;
+}
+
+// Recordings of real runs in the window: the player's keys from xdotool,
+// the run recorded into the player's folder; replayed headless it gives the
+// window's last screen pixel for pixel and the same notes; started again,
+// the window offers to go on, and F9 brings the same screen back.
+TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
+  // Levels 0 to 2 all path, to be walked at a person's pace whatever the
+  // frames: north-east to the top row, then west to the pellet; level 1 has
+  // lava just east of the worm's start.
+  const BoardFile path = BoardFile::filled(kTilesPerRow * 19, "6");
+  BoardFile lava = path;
+  lava.items[517] = "4";
+  data_.write("l1.txt", path.level_text());
+  data_.write("le1.iso", lava.level_text());
+  data_.write("le2.iso", path.level_text());
+  auto keys = [](const std::vector<std::pair<const char*, int>>& runs) {
+    std::string out;
+    for (const auto& [key, times] : runs)
+      for (int i = 0; i < times; ++i) out += std::string(key) + " ";
+    return out;
+  };
+  const std::string recordings = data_.file("data-home") + "/wumple/recordings";
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy", "WUMPLE_SOUND_LOG=" + data_.file("window.log"),
+                                      "WUMPLE_LAST_SCREEN=" + data_.file("window.png")}));
+  const double run_started = seconds_now();
+  ASSERT_TRUE(wait_for(title_shown)) << "no title";
+  press("1");
+  ASSERT_TRUE(new_attempt(50, 105)) << "level 0 never showed";
+  press(keys({{"q", 9}, {"o", 10}}), 60);
+  ASSERT_TRUE(new_attempt(50, 175)) << "level 1 never showed";
+  press("p");  // into the lava
+  ASSERT_TRUE(new_attempt(50, 175)) << "level 1 never came again";
+  press(keys({{"q", 16}, {"o", 14}}), 60);
+  ASSERT_TRUE(new_attempt(100, 175)) << "level 2 never showed";
+  press(keys({{"o", 7}, {"q", 16}, {"o", 16}}), 60);
+  ASSERT_TRUE(new_attempt(50, 175)) << "level 3 never showed";
+  press("q o", 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  int status = -1;
+  close_window(status);
+  ASSERT_EQ(status, 0) << data_.read("game.log");
+
+  // The recording, replayed headless.
+  std::vector<std::string> runs;
+  for (const auto& e : std::filesystem::directory_iterator(recordings))
+    if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().string());
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string recording = file_bytes(runs[0]);
+  std::printf("the window's recording: %zu bytes for %.0f s from the start to the close\n", recording.size(),
+              seconds_now() - run_started);
+  if (const char* keep = std::getenv("WUMPLE_KEEP_SHOTS")) write_file(std::string(keep) + "/window-run.txt", recording);
+  EXPECT_NE(recording.find("\nquit\n"), std::string::npos);
+  const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot", data_.file("headless.png"),
+                                   "--sound-log", data_.file("headless.log"), runs[0]},
+                                  {}, 60.0);
+  ASSERT_TRUE(replay.exited) << replay.output;
+  EXPECT_EQ(replay.status, 0) << replay.output;
+  const Screenshot window_last = read_picture(data_.file("window.png"));
+  if (const char* keep = std::getenv("WUMPLE_KEEP_SHOTS")) std::filesystem::copy_file(data_.file("window.png"), std::string(keep) + "/window-last.png", std::filesystem::copy_options::overwrite_existing);
+  const Screenshot headless_last = read_picture(data_.file("headless.png"));
+  ASSERT_EQ(window_last.width, kPlayWidth);
+  EXPECT_TRUE(window_last.rgb == headless_last.rgb) << "the last screens differ";
+  EXPECT_GT(likeness(colours_of(window_last), render_level(3)), 0.95) << "not level 3";
+  const std::string window_notes = data_.read("window.log");
+  EXPECT_GT(std::count(window_notes.begin(), window_notes.end(), '\n'), 40);
+  EXPECT_EQ(window_notes, data_.read("headless.log")) << "the notes differ";
+
+  // Started again: the offer, F9, and the same screen, the player on.
+  data_.write("game.log", "");
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy", "WUMPLE_LAST_SCREEN=" + data_.file("resumed.png")}));
+  ASSERT_TRUE(wait_for(title_shown)) << "no title";
+  EXPECT_NE(data_.read("game.log").find("F9 goes on with the game you left"), std::string::npos) << data_.read("game.log");
+  const double asked = seconds_now();
+  press("F9");
+  const std::optional<Screenshot> back =
+      wait_for([&](const Screenshot& s) { return likeness(play_screen_of(s), window_last) > 0.99; });
+  ASSERT_TRUE(back) << "the game left never came back";
+  std::printf("F9 to the screen of level 3 again, seen in the window: %.3f s\n", back->taken - asked);
+  close_window(status);
+  EXPECT_EQ(status, 0);
+  const Screenshot resumed = read_picture(data_.file("resumed.png"));
+  ASSERT_EQ(resumed.width, kPlayWidth);
+  // The same screen but for the level clock, which has gone on.
+  int differing = 0;
+  for (int y = 0; y < kPlayHeight; ++y)
+    for (int x = 0; x < kPlayWidth; ++x)
+      if (!(x >= 232 && x <= 295 && y >= 16 && y <= 23)) differing += resumed.at(x, y) != window_last.at(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
+// Waits until the game has said `text` on stderr.
+#define EXPECT_SAID(text) \
+  EXPECT_TRUE(wait_said(text)) << "never said \"" << (text) << "\": " << data_.read("game.log")
+
+TEST_F(EndToEnd, SavedMomentsOutliveTheProgramAndAKilledGameGoesOn) {
+  data_.write("l1.txt", BoardFile::filled(kTilesPerRow * 19, "6").level_text());
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for(title_shown));
+  press("1");
+  ASSERT_TRUE(new_attempt(50, 105));
+  // North-east twice, saved there; on, then back.
+  press("q q q", 80);
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 85); }));
+  press("F5");
+  EXPECT_SAID("Saved in slot 1");
+  press("q q q q", 80);
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 110, 45); }));
+  press("F6");
+  EXPECT_SAID("Back in slot 1's moment");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 85) && !worm_shown_at(s, 110, 45); }))
+      << "not back at the saved moment";
+  // Killed a while later: started again, it offers to go on, from no more
+  // than a second before.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  game_->kill_now();
+  data_.write("game.log", "");
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  EXPECT_SAID("F9 goes on with the game you left");
+  press("F9");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 85); })) << "the killed game did not go on";
+  press("p p p", 80);
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 90, 85) && !worm_shown_at(s, 70, 85); }));
+  // The slot of the program before.
+  press("F6");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 85) && !worm_shown_at(s, 90, 85); }))
+      << "the slot did not outlive the program";
+  press("F4");
+  EXPECT_SAID("Slot 2: empty");
+  press("F6");
+  EXPECT_SAID("Slot 2 is empty");
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(EndToEnd, AReplayPlaysAtItsPaceFastForwardsAndHandsOver) {
+  const ToolRun solve = run_tool({WUMPLE_LEVEL, "solve", "--level", "0", "--dir", data_.path.string()}, {}, 60.0);
+  ASSERT_TRUE(solve.exited && solve.status == 0);
+  data_.write("level0.txt", solve.output);
+  game_ = std::make_unique<Child>(
+      std::vector<std::string>{WUMPLE_WINDOWED, "--replay", data_.file("level0.txt")},
+      std::vector<std::string>{"DISPLAY=" + display_->name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                               "XDG_DATA_HOME=" + data_.file("data-home"), "WUMPLE_LAST_SCREEN=" + data_.file("last.png")},
+      data_.path.string(), data_.file("game.log"));
+  const double started = seconds_now();
+  while (window_.empty() && seconds_now() < started + kPatience) {
+    std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env()).output) >> window_;
+  }
+  // The replay types "1" itself, and the worm walks level 0 as recorded;
+  // what the player types meanwhile is not the game's.
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 50, 105); })) << "the replay never played";
+  press("o o o", 50);
+  press("F10");
+  EXPECT_SAID("Replay fast forward");
+  EXPECT_SAID("The replay is over: your turn");
+  const double played = seconds_now() - started;
+  std::printf("the title and level 0 replayed in %.2f s with fast forward\n", played);
+  // It ends at the first frame of level 1.
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 50, 175); })) << "level 1 never showed";
+  press("p p");
+  EXPECT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 70, 175) && !worm_shown_at(s, 50, 175); }))
+      << "the player's key did nothing";
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
+  // The run, replay and all, is recorded: played headless it ends on the
+  // window's last screen.
+  std::vector<std::string> runs;
+  for (const auto& e : std::filesystem::directory_iterator(data_.file("data-home") + "/wumple/recordings"))
+    if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().string());
+  ASSERT_EQ(runs.size(), 1u);
+  const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot", data_.file("headless.png"), runs[0]}, {}, 60.0);
+  EXPECT_EQ(replay.status, 0) << replay.output;
+  EXPECT_TRUE(read_picture(data_.file("last.png")).rgb == read_picture(data_.file("headless.png")).rgb);
+}
+
+// A campaign left at level 15 (recorded on a host whose clock jitters, as a
+// window's does), gone on with in the window: F9 to the same screen.
+TEST_F(EndToEnd, F9GoesOnWithACampaignLeftAtLevelFifteenInUnderHalfASecond) {
+  const std::string demo = file_bytes(std::string(WUMPLE_SOURCE_DIR) + "/tests/campaign_demo.txt");
+  const std::string player = demo.substr(0, demo.find("# level 15 ")) + "polls 45\nkey q\npolls 30\nwait 0.02\nquit\n";
+  const std::string recordings = data_.file("data-home") + "/wumple/recordings";
+  std::filesystem::create_directories(recordings);
+  const std::string left = recordings + "/run-left.txt";
+  RunResult closed;
+  {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(data_.path);
+    closed = run_recorded(parse_script(player), left, {0.002, 0, 0, 0, 4});
+    std::filesystem::current_path(before);
+  }
+  ASSERT_EQ(closed.game.level_index, 15);
+  write_file(recordings + "/resume", left + "\n");
+  // The screen it was left on, as a picture of the play screen.
+  Screenshot picture;
+  picture.width = kPlayWidth, picture.height = kPlayHeight;
+  for (std::uint8_t p : closed.machine.play_screen.pixels) {
+    const Colour c = colour_of(kPlayPalette[p]);
+    picture.rgb.insert(picture.rgb.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g), static_cast<unsigned char>(c.b)});
+  }
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for(title_shown));
+  EXPECT_SAID("F9 goes on with the game you left");
+  const double asked = seconds_now();
+  press("F9");
+  const std::optional<Screenshot> back =
+      wait_for([&](const Screenshot& s) { return likeness(play_screen_of(s), picture) > 0.999; });
+  ASSERT_TRUE(back) << "level 15 never came back";
+  const double took = back->taken - asked;
+  std::printf("F9 to level 15 again, %zu keyboard calls in, seen in the window after %.3f s\n", closed.screens.size(), took);
+  if (kTimed) {
+    EXPECT_LT(took, 0.5);
+  }
+  int status = -1;
+  close_window(status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {
+  // A recording, with one key changed.
+  const ToolRun solve = run_tool({WUMPLE_LEVEL, "solve", "--level", "0", "--dir", data_.path.string()}, {}, 60.0);
+  ASSERT_TRUE(solve.exited && solve.status == 0);
+  std::string damaged = "recording 1 clock 10:00:00.00\n";
+  damaged += sum_line(crc32(damaged)) + "\n";
+  damaged += solve.output.substr(solve.output.find("polls 2"));
+  damaged += sum_line(crc32(damaged)) + "\n";
+  damaged[damaged.find("key p") + 4] = 'o';
+  data_.write("damaged.txt", damaged);
+  // To replay, and as the game left to go on with.
+  const std::string recordings = data_.file("data-home") + "/wumple/recordings";
+  std::filesystem::create_directories(recordings);
+  write_file(recordings + "/resume", data_.file("damaged.txt") + "\n");
+  for (const bool replay : {true, false}) {
+    data_.write("game.log", "");
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+    if (replay) {
+      game_ = std::make_unique<Child>(std::vector<std::string>{WUMPLE_WINDOWED, "--replay", data_.file("damaged.txt")},
+                                      std::vector<std::string>{"DISPLAY=" + display_->name(), "SDL_VIDEODRIVER=x11",
+                                                               "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + data_.file("data-home")},
+                                      data_.path.string(), data_.file("game.log"));
+      window_.clear();
+      const double give_up = seconds_now() + kPatience;
+      while (window_.empty() && seconds_now() < give_up) {
+        std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env()).output) >> window_;
+      }
+    } else {
+      window_.clear();
+      ASSERT_NO_FATAL_FAILURE(start_game(env));
+    }
+    ASSERT_TRUE(wait_for(title_shown)) << "the game did not start anew";
+    const std::string said = data_.read("game.log");
+    EXPECT_NE(said.find("the recording is damaged: what comes before line"), std::string::npos) << said;
+    EXPECT_NE(said.find("The game starts anew"), std::string::npos) << said;
+    EXPECT_EQ(said.find("F9 goes on"), std::string::npos) << said;
+    int status = -1;
+    close_window(status);
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(recordings + "/resume")) << "offered again next time";
 }
 
 #else

@@ -1,6 +1,7 @@
 // The pieces every host shares, without a display: the key names, the key
 // map, the typematic repeat, the scaler and the picture in a window's
-// pixels, and the refresh-grid present schedule with its log.
+// pixels, and the refresh-grid present schedule with its log; the window's
+// pause clock, volume, title, words and what its inputs do.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,9 +13,14 @@
 #include <vector>
 
 #include "host/common/key_map.h"
+#include "host/common/overlay.h"
+#include "host/common/pause_clock.h"
 #include "host/common/key_repeat.h"
 #include "host/common/present_schedule.h"
 #include "host/common/scaler.h"
+#include "host/common/volume.h"
+#include "host/common/window_inputs.h"
+#include "host/common/window_title.h"
 #include "platform/key_names.h"
 #include "test_support.h"
 
@@ -643,6 +649,132 @@ TEST(PresentSchedule, TheLogHoldsTheClockTheRatesAndOneLinePerPresent) {
   PresentLog nowhere;
   EXPECT_FALSE(nowhere.open("no-such-folder/presents.log", 0));
   nowhere.present(1, 1, "play", 1, 1);  // no log: nothing happens
+}
+
+// ---------------------------------------------------------------------------
+// The window's own state
+
+TEST(WindowPieces, PausedTimeIsLeftOutOfTheMachinesClock) {
+  PauseClock c;
+  EXPECT_DOUBLE_EQ(c.machine_time(3), 3);
+  EXPECT_TRUE(c.pause(3));
+  EXPECT_FALSE(c.pause(4));  // already paused: still from 3
+  EXPECT_DOUBLE_EQ(c.machine_time(9), 3);
+  EXPECT_TRUE(c.resume(10));
+  EXPECT_FALSE(c.resume(11));
+  EXPECT_DOUBLE_EQ(c.machine_time(12), 5);
+  c.pause(13);
+  c.resume(14);
+  EXPECT_DOUBLE_EQ(c.machine_time(20), 12);
+}
+
+TEST(WindowPieces, TheVolumesActionsAndWhatTheySay) {
+  struct Case {
+    int volume;
+    bool mute;
+    HostAction action;
+    std::string words;
+    int level;
+    bool muted;
+    double gain;
+  };
+  const Case cases[] = {
+      {70, false, HostAction::volume_down, "Volume 60%", 60, false, 0.36},
+      {95, false, HostAction::volume_up, "Volume 100%", 100, false, 1},
+      {5, true, HostAction::volume_down, "Volume 0%", 0, false, 0},  // a step unmutes
+      {50, false, HostAction::mute, "Sound off", 50, true, 0},
+      {50, true, HostAction::mute, "Sound on, volume 50%", 50, false, 0.25},
+      {150, false, HostAction::pause, "", 100, false, 1},
+  };
+  for (const Case& c : cases) {
+    Volume v(c.volume, c.mute);
+    EXPECT_EQ(v.act(c.action), c.words) << c.volume;
+    EXPECT_EQ(v.level(), c.level) << c.volume;
+    EXPECT_EQ(v.muted(), c.muted) << c.volume;
+    EXPECT_DOUBLE_EQ(v.gain(), c.gain) << c.volume;
+  }
+}
+
+TEST(WindowPieces, TheTitleFollowsTheGameUnlessToldAndSaysWhenPaused) {
+  Machine m;
+  int asked = 0;
+  WindowTitle t([&](const Machine&) { return "Board " + std::to_string(++asked); });
+  EXPECT_EQ(t.update(m, 0, false), Chars("Board 1"));
+  EXPECT_EQ(t.update(m, 0.1, false), std::nullopt);  // not asked again so soon
+  EXPECT_EQ(t.update(m, 0.1, true), Chars("Board 1 (paused)"));
+  ++m.reading_opens;  // a file opened: asked at once
+  EXPECT_EQ(t.update(m, 0.2, false), Chars("Board 2"));
+  EXPECT_EQ(t.update(m, 0.5, false), Chars("Board 3"));  // a quarter second on
+  t.tell("Replay");
+  EXPECT_EQ(t.update(m, 0.6, false), Chars("Replay"));
+  WindowTitle plain;
+  EXPECT_EQ(plain.update(m, 0, false), std::nullopt);  // the window opens as "Wumple"
+  EXPECT_EQ(plain.update(m, 0, true), Chars("Wumple (paused)"));
+}
+
+TEST(WindowPieces, TheSizeAskedForWhenTheDesktopHasRoom) {
+  const std::optional<std::pair<int, int>> asked = std::pair{1200, 900};
+  EXPECT_EQ(starting_window_size(1920, 1050, asked), (WindowSize{1200, 900}));
+  EXPECT_EQ(starting_window_size(0, 0, asked), (WindowSize{1200, 900}));
+  EXPECT_EQ(starting_window_size(1024, 600, asked), (WindowSize{720, 540}));
+  EXPECT_EQ(starting_window_size(1920, 1050, std::nullopt), (WindowSize{960, 720}));
+}
+
+TEST(WindowPieces, TheMessageGoesInTimeAndTheWordsSitOverThePicture) {
+  HostMessage message;
+  EXPECT_EQ(message.next_due(), HUGE_VAL);
+  message.say("Volume 70%", 2.5);
+  EXPECT_EQ(message.next_due(), 2.5);
+  EXPECT_FALSE(message.expire(2));
+  EXPECT_TRUE(message.expire(2.5));
+  EXPECT_EQ(message.text(), "");
+  message.say("for good", HUGE_VAL);
+  EXPECT_EQ(message.next_due(), HUGE_VAL);
+  EXPECT_FALSE(message.expire(1e9));
+
+  const PictureRect p{0, 0, 960, 720};
+  EXPECT_TRUE(lay_out_words(p, false, "").empty());
+  const std::vector<WordsBox> paused = lay_out_words(p, true, "Volume 70%");
+  ASSERT_EQ(paused.size(), 3u);
+  // "Paused" six times its size in the middle, the message at the lower left.
+  EXPECT_EQ(paused[0].scale, 6);
+  EXPECT_EQ(paused[0].x, (960 - 6 * 8 * 6) / 2);
+  EXPECT_EQ(paused[0].box_x, paused[0].x - 24);
+  EXPECT_EQ(paused[0].box_w, 6 * 8 * 6 + 48);
+  EXPECT_EQ(paused[2].x, 16);
+  EXPECT_EQ(paused[2].y + paused[2].text.height * paused[2].scale, 720 - 16);
+}
+
+TEST(WindowPieces, KeysTypeRepeatActOrGoOnFromAPause) {
+  Bindings bindings;
+  bindings.bind_key(HostKey{NamedKey::f1, 0, {}}, Action{"", HostAction::volume_down});
+  bool paused = true;
+  std::vector<HostAction> acted;
+  int resumed = 0;
+  WindowInputs inputs(bindings, false,
+                      {[&] { return paused; }, [&] { ++resumed, paused = false; },
+                       [&](Machine&, HostAction a) { acted.push_back(a); }});
+  Machine m;
+  const HostKey a{NamedKey::none, 'a', {}};
+  inputs.key_down(m, HostKey{NamedKey::shift, 0, {}}, 1, 0);  // a shift alone goes not on
+  EXPECT_EQ(resumed, 0);
+  inputs.key_down(m, a, 2, 0);  // goes on, and is not the game's
+  EXPECT_EQ(resumed, 1);
+  EXPECT_TRUE(m.keys.empty());
+  inputs.key_down(m, HostKey{NamedKey::f1, 0, {}}, 3, 0);
+  inputs.key_down(m, HostKey{NamedKey::f11, 0, {}}, 4, 0);
+  EXPECT_EQ(acted, (std::vector<HostAction>{HostAction::volume_down, HostAction::fullscreen}));
+  inputs.key_down(m, a, 2, 1);
+  ASSERT_EQ(m.keys.size(), 1u);
+  EXPECT_EQ(m.keys.back(), "a");
+  inputs.repeat(m, 1.6, KeyModifiers{true});  // the held key repeats, as shifted now
+  ASSERT_EQ(m.keys.size(), 2u);
+  EXPECT_EQ(m.keys.back(), "A");
+  inputs.key_up(m, 2);
+  EXPECT_EQ(inputs.next_due(), HUGE_VAL);
+  inputs.take_keys([](const HostKey& k) { return k.character == 'a'; });
+  inputs.key_down(m, a, 2, 2);
+  EXPECT_EQ(m.keys.size(), 2u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "test_support.h"
 #include "window_support.h"
 
 #ifdef WUMPLE_WINDOWED_HOST
@@ -432,8 +433,12 @@ TEST_F(WindowTest, NoDisplayIsAClearFailure) {
 // The program itself: its window shows the title, SIGTERM ends it with
 // status 0; without a display it says why and exits 1.
 TEST_F(WindowTest, TheProgramOpensItsWindowAndEndsCleanly) {
+  // The game records its runs into the player's folder: a scratch one.
+  const ScratchDir home;
+  const std::string data_home = home.file("data-home");
   const pid_t game = ::fork();
   if (game == 0) {
+    ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
     if (::chdir(WUMPLE_DATA_DIR) != 0) ::_exit(126);
     ::execl(WUMPLE_WINDOWED, WUMPLE_WINDOWED, static_cast<char*>(nullptr));
     ::_exit(127);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_title.h"
+#include "desktop/window_title.h"
 #include "test_support.h"
 
 namespace wumple {

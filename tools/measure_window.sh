@@ -43,6 +43,8 @@ for tool in Xvfb xdotool python3; do
 done
 
 scratch=$(mktemp -d)
+# The game records its runs into the player's folder: a scratch one here.
+export XDG_DATA_HOME=$scratch/data-home
 server=
 pid=
 walker=

@@ -110,9 +110,9 @@ const DefaultKey kDefaultKeys[] = {
     {named(NamedKey::keypad_1), game("a")},
     {named(NamedKey::keypad_0), game("space")},
     {named(NamedKey::pause), host(HostAction::pause)},
-    {named(NamedKey::f7), host(HostAction::mute)},
-    {named(NamedKey::f8), host(HostAction::volume_down)},
-    {named(NamedKey::f9), host(HostAction::volume_up)},
+    {named(NamedKey::f1), host(HostAction::mute)},
+    {named(NamedKey::f2), host(HostAction::volume_down)},
+    {named(NamedKey::f3), host(HostAction::volume_up)},
     {named(NamedKey::f12), host(HostAction::screenshot)},
 };
 

@@ -52,6 +52,11 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
       if (!v) break;
       if (v->empty()) c.error = "--data needs a folder";
       c.data = *v;
+    } else if (option == "--record" || option == "--replay") {
+      const std::optional<std::string> v = value();
+      if (!v) break;
+      if (v->empty()) c.error = option + " needs a file";
+      (option == "--record" ? c.record : c.replay) = *v;
     } else {
       c.error = "unknown option \"" + args[i] + "\"";
     }
@@ -61,7 +66,8 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
 
 std::string usage_line(const std::string& program) {
   return "usage: " + program +
-         " [--help] [--version] [--fullscreen] [--window WxH] [--volume N] [--mute] [--data DIR]";
+         " [--help] [--version] [--fullscreen] [--window WxH] [--volume N] [--mute] [--data DIR]"
+         " [--record FILE] [--replay FILE]";
 }
 
 std::string help_text(const std::string& program) {
@@ -77,6 +83,10 @@ std::string help_text(const std::string& program) {
          "  --mute          start with the sound off\n"
          "  --data DIR      play in DIR: the level files are read there and the\n"
          "                  random level is written there\n"
+         "  --record FILE   record this run into FILE (every run is recorded in\n"
+         "                  the player's folder anyway)\n"
+         "  --replay FILE   play the recording FILE at its pace (F10: fast), then\n"
+         "                  hand the game to the player\n"
          "\n"
          "The options count for this run; the settings file\n"
          "($XDG_CONFIG_HOME/wumple/settings.conf, else ~/.config/wumple/settings.conf)\n"

@@ -18,6 +18,8 @@ struct CommandLine {
   std::optional<int> volume;                     // --volume N
   bool mute = false;                             // --mute
   std::optional<std::string> data;               // --data DIR: the game's folder
+  std::optional<std::string> record;             // --record FILE: this run's recording
+  std::optional<std::string> replay;             // --replay FILE: a recording played first
   // What is wrong with the command line, or empty.
   std::string error;
 };

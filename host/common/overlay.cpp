@@ -1,7 +1,10 @@
-// Laying out the host's words in the text screen's glyphs.
+// Laying out the host's words in the text screen's glyphs, and over the
+// picture; the host's message.
 #include "host/common/overlay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/font.h"
 
@@ -10,6 +13,16 @@ namespace wumple {
 namespace {
 
 constexpr int kGlyphWidth = 8, kGlyphHeight = 14;
+// The longest line of the host's words.
+constexpr int kMessageColumns = 60;
+
+WordsBox words_box(OverlayText text, int scale, int x, int y) {
+  const int pad = 4 * scale;
+  WordsBox b{std::move(text), scale, x, y, x - pad, y - pad, 0, 0};
+  b.box_w = b.text.width * scale + 2 * pad;
+  b.box_h = b.text.height * scale + 2 * pad;
+  return b;
+}
 
 // The lines of `text`, each at most `columns` long, broken at blanks where
 // it can be and mid-word where a word alone is too long.
@@ -62,5 +75,41 @@ OverlayText lay_out_overlay(std::string_view text, int columns) {
   }
   return o;
 }
+
+std::vector<WordsBox> lay_out_words(const PictureRect& p, bool paused, const std::string& message) {
+  std::vector<WordsBox> boxes;
+  if (paused) {
+    OverlayText big = lay_out_overlay("Paused", kMessageColumns);
+    const int scale = std::max(1, p.h / 120);
+    const int big_x = p.x + (p.w - big.width * scale) / 2, big_y = p.y + (p.h - big.height * scale) / 2;
+    const int small_y_base = p.y + (p.h + big.height * scale) / 2;
+    boxes.push_back(words_box(std::move(big), scale, big_x, big_y));
+    OverlayText small = lay_out_overlay("press a key to go on", kMessageColumns);
+    const int small_scale = std::max(1, p.h / 360);
+    const int small_x = p.x + (p.w - small.width * small_scale) / 2;
+    boxes.push_back(words_box(std::move(small), small_scale, small_x, small_y_base + 12 * small_scale));
+  }
+  if (!message.empty()) {
+    const int scale = std::max(1, p.h / 360);
+    const int columns = std::max(8, std::min(kMessageColumns, (p.w - 16 * scale) / (8 * scale)));
+    OverlayText words = lay_out_overlay(message, columns);
+    const int y = p.y + p.h - words.height * scale - 8 * scale;
+    boxes.push_back(words_box(std::move(words), scale, p.x + 8 * scale, y));
+  }
+  return boxes;
+}
+
+void HostMessage::say(std::string text, double until) {
+  text_ = std::move(text);
+  until_ = until;
+}
+
+bool HostMessage::expire(double now) {
+  if (text_.empty() || now < until_) return false;
+  text_.clear();
+  return true;
+}
+
+double HostMessage::next_due() const { return !text_.empty() && until_ < HUGE_VAL ? until_ : HUGE_VAL; }
 
 }  // namespace wumple

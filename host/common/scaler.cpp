@@ -62,6 +62,19 @@ WindowSize default_window_size(int usable_w, int usable_h) {
   return {height * 4 / 3, height};
 }
 
+WindowSize starting_window_size(int usable_w, int usable_h, const std::optional<std::pair<int, int>>& asked) {
+  if (asked && (usable_w <= 0 || (asked->first <= usable_w && asked->second <= usable_h))) {
+    return {asked->first, asked->second};
+  }
+  return default_window_size(usable_w, usable_h);
+}
+
+PixelPacking dimmed(PixelPacking p) {
+  const PixelPacking full = p;
+  p.map = [full](int r, int g, int b) { return full.pack(r / 3, g / 3, b / 3); };
+  return p;
+}
+
 bool PictureScaler::prepared_for(const Screen& screen) const {
   return screen.mode == mode_ && screen.palette == palette_ && screen.width == source_w_ &&
          screen.height == source_h_;

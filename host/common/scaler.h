@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -57,6 +59,9 @@ struct WindowSize {
   bool operator==(const WindowSize&) const = default;
 };
 WindowSize default_window_size(int usable_w, int usable_h);
+// The window's size at the start: the one `asked` for when the desktop has
+// room for it (or its room is not known), else the default size.
+WindowSize starting_window_size(int usable_w, int usable_h, const std::optional<std::pair<int, int>>& asked);
 
 // How a display packs red, green and blue (0..255) into a 32-bit pixel:
 // each loses its low `loss` bits and moves up by `shift`, and `fixed` bits
@@ -75,6 +80,10 @@ struct PixelPacking {
            (static_cast<std::uint32_t>(b) >> blue_loss << blue_shift) | fixed;
   }
 };
+
+// The same packing with every colour at a third of its brightness: the
+// picture of a paused game.
+PixelPacking dimmed(PixelPacking p);
 
 // Scales the shown screen into the picture, a row at a time.
 class PictureScaler {

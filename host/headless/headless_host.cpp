@@ -28,14 +28,8 @@ void HeadlessHost::keyboard_call(Machine& m) {
   if (on_keyboard_call) on_keyboard_call(m);
 }
 
-void HeadlessHost::speaker(const SpeakerEntry& entry) { sound_.push_back(entry); }
+void HeadlessHost::speaker(const SpeakerEntry& entry) { sound_.add(entry); }
 
-void HeadlessHost::speaker_silence(double at) {
-  // Whatever was to start later never sounds; what is sounding stops now.
-  while (!sound_.empty() && sound_.back().start >= at) sound_.pop_back();
-  if (!sound_.empty()) {
-    sound_.back().cut_at(at);
-  }
-}
+void HeadlessHost::speaker_silence(double at) { sound_.silence(at); }
 
 }  // namespace wumple

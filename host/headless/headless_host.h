@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/sound_log.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 
@@ -30,9 +31,13 @@ class HeadlessHost : public Host {
   std::function<void(Machine&)> on_wake;
 
   // What the speaker sounded, in order; silences cut notes short.
-  const std::vector<SpeakerEntry>& sound() const { return sound_; }
+  const std::vector<SpeakerEntry>& sound() const { return sound_.entries(); }
+  const SoundLog& sound_log() const { return sound_; }
   // Number of keyboard calls (poll_key and wait_key) so far.
   long long keyboard_calls() const { return keyboard_calls_; }
+
+  // The clock moves on by `seconds` at once (a script's `clock` step).
+  void advance_clock(double seconds) { clock_ = clock_ + seconds; }
 
   // Thrown from a wait that can never end: no time limit, and nothing will
   // ever come from the script.
@@ -41,7 +46,7 @@ class HeadlessHost : public Host {
  private:
   double clock_ = 0;
   long long keyboard_calls_ = 0;
-  std::vector<SpeakerEntry> sound_;
+  SoundLog sound_;
 };
 
 }  // namespace wumple

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/common/bindings.h"
+#include "host/common/key_map.h"
 #include "host/common/scaler.h"
 #include "platform/host.h"
 
@@ -96,6 +97,11 @@ class SdlHost : public Host {
   // from now on.
   void tell(const std::string& message, double seconds, const std::string& title = "");
   WindowState window_state() const;
+
+  // Keys the program takes for its own before they type (the window's
+  // keys for runs): `take` says whether it took the key; a key taken never
+  // reaches the game and does not repeat.
+  void take_keys(std::function<bool(const HostKey&)> take);
 
  private:
   struct Impl;

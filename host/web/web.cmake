@@ -14,7 +14,7 @@ add_library(wumple_headless_host STATIC
   host/headless/script.cpp
   host/web/page_shots.cpp
 )
-target_link_libraries(wumple_headless_host PUBLIC wumple_platform wumple_page)
+target_link_libraries(wumple_headless_host PUBLIC wumple_platform wumple_host_common wumple_page)
 
 # The browser host, and the command part of a machine without processes.
 add_library(wumple_web_host STATIC

@@ -1,6 +1,6 @@
 // The window's title: a new attempt at each opening of a level file, the
 // same level again after a death, the next one after its pellet.
-#include "app/window_title.h"
+#include "desktop/window_title.h"
 
 namespace wumple {
 

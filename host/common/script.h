@@ -1,0 +1,114 @@
+// Scripts of steps for the game's keyboard and clock, one step a line: the
+// scripts wumple-headless plays and the recordings of real runs, which are
+// scripts too. The reader (with the check of a recording's header and
+// sums), the writing of single steps, and the runner that carries steps out
+// against a host's keyboard calls and clock.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace wumple {
+
+struct ScriptStep {
+  // key, polls, wait, shot and quit as they always were; clock: the clock
+  // moves on by `amount` seconds at once.
+  enum Kind { key, polls, wait, shot, quit, clock } kind;
+  std::string text;   // the key's characters, or the shot's file name
+  double amount = 0;  // polls count or seconds
+  int line = 0;
+};
+
+// A script that cannot be read, or a step that cannot be carried out.
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The format of recordings this game writes and reads.
+inline constexpr int kRecordingFormat = 1;
+
+struct Script {
+  std::vector<ScriptStep> steps;
+  // Whether it is a recording (its first line says so); a recording gives
+  // the time of day its run started at.
+  bool recording = false;
+  double start_clock = kNoon;
+};
+
+// Reads a script; throws ScriptError naming the line at fault. A recording
+// is read only when it is whole: its format is this game's, and it ends
+// with a sum that matches everything before it (and so does every sum on
+// the way).
+Script read_script(const std::string& text);
+// The steps alone.
+std::vector<ScriptStep> parse_script(const std::string& text);
+
+// "HH:MM:SS.hh" (the hundredths may be left out) to seconds since
+// midnight; false when it is not a time of day.
+bool parse_time_of_day(const std::string& text, double& seconds);
+// Seconds since midnight as "HH:MM:SS.hh", cut to the hundredth.
+std::string format_time_of_day(double seconds);
+
+// A number of seconds as a script writes it: the shortest decimal that
+// reads back as exactly the same double.
+std::string format_seconds(double seconds);
+// The script's name for a key string: "p", "esc", "space", "up", "shift"
+// (for a press that gives no key), "code N" for any other one-character
+// key, "scan N" for any other extended key (character 0, then scan code N).
+std::string key_step_name(std::string_view chars);
+// One step as a line of a script, without the line end.
+std::string step_line(const ScriptStep& step);
+
+// The first line of a recording, and the line of a sum of everything
+// written before it (CRC-32).
+std::string recording_header(double start_clock);
+std::string sum_line(std::uint32_t sum);
+// CRC-32 (as zlib's) of `bytes`, carried on from `sum`.
+std::uint32_t crc32(std::string_view bytes, std::uint32_t sum = 0);
+
+// What a runner needs from the host whose game it drives.
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+  // The machine time now.
+  virtual double script_now() = 0;
+  // Call the runner's wake() once machine time reaches t, from whichever
+  // wait of the game gets there first.
+  virtual void wake_at(double t) = 0;
+  // A `clock` step: machine time moves on by `seconds` at once.
+  virtual void advance_clock(double seconds) = 0;
+  // A `shot` step.
+  virtual void take_shot(Machine& m, const ScriptStep& step) = 0;
+  // The script has run out, or reached `quit`: by default the program ends
+  // as a closed window ends it.
+  virtual void script_ended(Machine&, const ScriptStep* /*quit step, or null at the end*/) { throw QuitRequest{0}; }
+  // Told of every step just before it is carried out.
+  virtual void step_started(const ScriptStep&) {}
+};
+
+// Carries a script out: start() runs the steps before the first polls or
+// wait; the rest run from the host's keyboard calls and wakes.
+class ScriptRunner {
+ public:
+  ScriptRunner(ScriptHost& host, std::vector<ScriptStep> steps);
+  void start(Machine& m);
+  // The host tells of every keyboard call, before the call looks at the
+  // keyboard buffer.
+  void keyboard_call(Machine& m);
+  // The moment asked for by wake_at has come.
+  void wake(Machine& m);
+
+ private:
+  void run(Machine& m);
+  ScriptHost& host_;
+  std::vector<ScriptStep> steps_;
+  std::size_t next_ = 0;
+  long long polls_left_ = 0;
+};
+
+}  // namespace wumple
