@@ -934,6 +934,11 @@ TEST_F(EndToEnd, ARecordedRunReplaysHeadlessToTheWindowsLastScreenAndResumes) {
   ASSERT_TRUE(new_attempt(50, 175)) << "level 1 never came again";
   press(keys({{"q", 16}, {"o", 14}}), 60);
   ASSERT_TRUE(new_attempt(100, 175)) << "level 2 never showed";
+  // A pause in the middle of the level: the machine's clock stands still,
+  // and the key that goes on is not the game's.
+  press("Pause");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  press("space");
   press(keys({{"o", 7}, {"q", 16}, {"o", 16}}), 60);
   ASSERT_TRUE(new_attempt(50, 175)) << "level 3 never showed";
   // A key held: its repeats go in as the game takes them, and one unread
