@@ -167,6 +167,7 @@ void Recorder::replay_first(const Script& script, Pace pace) {
 }
 
 void Recorder::begin(Machine& m) {
+  machine_ = &m;
   last_poll_seen_ = m.last_poll;
   anchor_here();
   last_service_ = live_.now();
@@ -200,13 +201,13 @@ void Recorder::take_back(Machine& m, const Mark& k) {
   m.keys_buffered = k.keys_buffered;
 }
 
-std::vector<Recorder::Arrival> Recorder::arrivals_of(const Mark& before, const Change& c, double lo, double hi,
-                                                     bool in_wait) {
+std::vector<Recorder::Arrival> Recorder::arrivals_of(std::vector<Arrival>& waiting, const Mark& before, const Change& c,
+                                                     double lo, double hi, bool in_wait) {
   std::vector<Arrival> out;
   // The buffer ends with the keys of the presses still waiting for their
   // keyboard call, in the order they came.
   std::vector<Arrival*> pending;
-  for (Arrival& a : waiting_)
+  for (Arrival& a : waiting)
     if (a.withdraw == 0 && !a.chars.empty()) pending.push_back(&a);
   std::size_t size = before.keys.size();
   for (std::size_t place : c.withdrawn) {
@@ -230,15 +231,23 @@ double Recorder::moment_now() const {
   return std::clamp(clock_of(live_.now()), wait_lo_, wait_hi_);
 }
 
-void Recorder::arrived(Machine& m, const Mark& before, double lo, double hi, bool in_wait) {
+void Recorder::note(RecordingWriter& w, std::vector<Arrival>& waiting, const Machine& m, const Mark& before,
+                    Context context) const {
   const Change c = change_since(m, before);
   if (c.empty()) return;
-  const std::vector<Arrival> arrivals = arrivals_of(before, c, lo, hi, in_wait);
+  if (context == Context::at_call) {
+    w.polls_to(calls_, last_call_moment_);
+    for (const Arrival& a : arrivals_of(waiting, before, c, 0, 0, false)) write_arrival(w, a);
+    return;
+  }
+  const bool in_wait = context == Context::in_wait;
+  const std::vector<Arrival> arrivals =
+      arrivals_of(waiting, before, c, in_wait ? wait_lo_ : clock_, in_wait ? wait_hi_ : clock_ + 1, in_wait);
   if (last_kind_ == CallKind::wait_key) {
     // A wait for a key is on, or has just ended: the moment matters.
-    place_presses(writer_, arrivals);
+    place_presses(w, arrivals);
   } else {
-    waiting_.insert(waiting_.end(), arrivals.begin(), arrivals.end());
+    waiting.insert(waiting.end(), arrivals.begin(), arrivals.end());
   }
 }
 
@@ -263,8 +272,11 @@ void Recorder::place_presses(RecordingWriter& w, const std::vector<Arrival>& pre
   }
 }
 
-double Recorder::write_up_to_now(RecordingWriter& w) const {
-  place_presses(w, waiting_);
+double Recorder::write_up_to_now(RecordingWriter& w, std::vector<Arrival>& waiting) const {
+  // What the live host has done in the turn it is having now, too.
+  if (handed_over_ && mode_ == Mode::live) note(w, waiting, *machine_, *handed_over_, live_context_);
+  place_presses(w, waiting);
+  waiting.clear();
   w.polls_to(calls_, last_call_moment_);
   if (in_wait_) return w.wait_to(moment_now(), wait_lo_, wait_hi_);
   if (in_idle_) return w.wait_to(clock_ + kAfterCommand, clock_, clock_ + 1);
@@ -275,8 +287,8 @@ void Recorder::close_here() {
   if (closed_) return;
   // Everything up to this moment, then the end; the program ends at the
   // moment its replay will.
-  clock_ = write_up_to_now(writer_);
-  waiting_.clear();
+  clock_ = write_up_to_now(writer_, waiting_);
+  handed_over_ = nullptr;
   writer_.quit();
   writer_.seal();
   write_out();
@@ -285,7 +297,8 @@ void Recorder::close_here() {
 
 std::string Recorder::snapshot() const {
   RecordingWriter w = writer_;
-  write_up_to_now(w);
+  std::vector<Arrival> waiting = waiting_;
+  write_up_to_now(w, waiting);
   w.seal();
   return w.text();
 }
@@ -303,10 +316,23 @@ void Recorder::finish() {
   closed_ = true;
 }
 
+void Recorder::ended_in_turn(Machine& m, const Mark& before) {
+  // In a replay the player's keys were never the game's; live, they were.
+  if (mode_ != Mode::live) {
+    take_back(m, before);
+  } else {
+    arrived(m, before, live_context_);
+  }
+  handed_over_ = nullptr;
+  close_here();
+}
+
+void Recorder::arrived(Machine& m, const Mark& before, Context context) {
+  note(writer_, waiting_, m, before, context);
+}
+
 void Recorder::turn(Machine& m) {
-  if (!on_turn) return;
-  if (turn_within > 0) next_turn_ = live_.now() + turn_within;
-  on_turn(m);
+  if (on_turn) on_turn(m);
 }
 
 void Recorder::wait_until(Machine& m, double t, bool wake_on_key) {
@@ -332,21 +358,14 @@ void Recorder::live_wait(Machine& m, double t, bool wake_on_key, std::uint64_t p
   for (;;) {
     double until = real_of(t);
     if (sealing_) until = std::min(until, seal_due_);
-    if (on_turn && turn_within > 0) until = std::min(until, next_turn_);
     const Mark before = mark(m);
-    try {
-      live_.wait_until(m, until, wake_on_key);
-    } catch (const QuitRequest&) {
-      arrived(m, before, lo, hi, true);
-      close_here();
-      throw;
-    }
+    hand_over(m, before, Context::in_wait, [&] { live_.wait_until(m, until, wake_on_key); });
     const double r = live_.now();
     if (wake_on_key && m.presses != presses) {
       // A press ends the wait, at the moment it came.
       place_presses(writer_, waiting_);
       waiting_.clear();
-      const std::vector<Arrival> got = arrivals_of(before, change_since(m, before), lo, hi, true);
+      const std::vector<Arrival> got = arrivals_of(waiting_, before, change_since(m, before), lo, hi, true);
       writer_.polls_to(calls_, last_call_moment_);
       // (Just after the wait began, if the live clock is behind.)
       clock_ = writer_.wait_to(std::min(std::max(clock_of(r), lo + 1e-3), hi), lo, hi);
@@ -354,7 +373,7 @@ void Recorder::live_wait(Machine& m, double t, bool wake_on_key, std::uint64_t p
       seal_if_due();
       return;
     }
-    arrived(m, before, lo, hi, true);
+    arrived(m, before, Context::in_wait);
     seal_if_due();
     turn(m);
     if (r >= real_of(t)) {
@@ -378,13 +397,7 @@ bool Recorder::replay_wait(Machine& m, double t, bool wake_on_key, std::uint64_t
     if (mode_ == Mode::replay_virtual) {
       if (live_.now() - last_service_ >= kServiceEvery) {
         const Mark before = mark(m);
-        try {
-          live_.idle(m);
-        } catch (const QuitRequest&) {
-          take_back(m, before);
-          close_here();
-          throw;
-        }
+        hand_over(m, before, Context::in_wait, [&] { live_.idle(m); });
         take_back(m, before);
         last_service_ = live_.now();
         seal_if_due();
@@ -394,15 +407,8 @@ bool Recorder::replay_wait(Machine& m, double t, bool wake_on_key, std::uint64_t
     } else {
       double until = real_of(target);
       if (sealing_) until = std::min(until, seal_due_);
-      if (on_turn && turn_within > 0) until = std::min(until, next_turn_);
       const Mark before = mark(m);
-      try {
-        live_.wait_until(m, until, false);
-      } catch (const QuitRequest&) {
-        take_back(m, before);
-        close_here();
-        throw;
-      }
+      hand_over(m, before, Context::in_wait, [&] { live_.wait_until(m, until, false); });
       take_back(m, before);
       seal_if_due();
       turn(m);
@@ -455,42 +461,19 @@ void Recorder::keyboard_call(Machine& m) {
   // The live host is told of the calls the player takes part in.
   if (mode_ == Mode::live) {
     const Mark before = mark(m);
-    try {
-      live_.keyboard_call(m);
-    } catch (const QuitRequest&) {
-      arrived_at_call(m, before);
-      close_here();
-      throw;
-    }
-    arrived_at_call(m, before);
+    hand_over(m, before, Context::at_call, [&] { live_.keyboard_call(m); });
+    arrived(m, before, Context::at_call);
   }
   turn(m);
   seal_if_due();
 }
 
-void Recorder::arrived_at_call(Machine& m, const Mark& before) {
-  const Change c = change_since(m, before);
-  if (c.empty()) return;
-  writer_.polls_to(calls_, last_call_moment_);
-  for (const Arrival& a : arrivals_of(before, c, 0, 0, false)) write_arrival(writer_, a);
-}
-
 void Recorder::idle(Machine& m) {
   Raised idling(in_idle_);
   const Mark before = mark(m);
-  try {
-    live_.idle(m);
-  } catch (const QuitRequest&) {
-    if (mode_ == Mode::live) {
-      arrived(m, before, clock_, clock_ + 1, false);
-    } else {
-      take_back(m, before);
-    }
-    close_here();
-    throw;
-  }
+  hand_over(m, before, Context::in_command, [&] { live_.idle(m); });
   if (mode_ == Mode::live) {
-    arrived(m, before, clock_, clock_ + 1, false);
+    arrived(m, before, Context::in_command);
   } else {
     take_back(m, before);
   }

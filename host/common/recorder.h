@@ -124,18 +124,17 @@ class Recorder : public Host, private ScriptHost {
   // Called once when the player takes over from a replay.
   std::function<void(Machine&)> on_live;
 
-  // Called whenever the live host hands a wait back to the recorder (at
-  // least every `turn_within` seconds of its clock when that is set), and
-  // at every keyboard call: a host may act here on what its player asked
-  // (save the moment, leave for another recording).
+  // Called whenever the live host hands a wait back to the recorder, and
+  // at every keyboard call.
   std::function<void(Machine&)> on_turn;
-  double turn_within = 0;
 
   // The recording up to this moment, whole: replayed, it brings the game
-  // to exactly here.
+  // to exactly here. May be asked from the live host's own turn (its
+  // player's keys), which it then takes in.
   std::string snapshot() const;
   // The run ends here as if the window were closed (and the recording
-  // says so); the caller then unwinds the game.
+  // says so); the caller then unwinds the game. A QuitRequest or
+  // RestartRequest thrown from the live host's turn does this itself.
   void close_here();
   // The run has ended (by itself, by a failure, or closed): the rest of
   // the recording goes to its file.
@@ -213,18 +212,43 @@ class Recorder : public Host, private ScriptHost {
   // The change as arrivals in the wait from lo to hi; keys taken back that
   // are among the presses still waiting for their keyboard call turn those
   // presses into presses without a key.
-  std::vector<Arrival> arrivals_of(const Mark& before, const Change& c, double lo, double hi, bool in_wait);
+  static std::vector<Arrival> arrivals_of(std::vector<Arrival>& waiting, const Mark& before, const Change& c, double lo,
+                                          double hi, bool in_wait);
   static void write_arrival(RecordingWriter& w, const Arrival& a);
 
-  // Presses that came while the live host had the machine.
-  void arrived(Machine& m, const Mark& before, double lo, double hi, bool in_wait);
-  // Presses made at a keyboard call, before it looks at the keyboard.
-  void arrived_at_call(Machine& m, const Mark& before);
+  // Where the live host has the machine: in a wait of the game, at a
+  // keyboard call (before it looks at the keyboard), or while an outside
+  // command runs.
+  enum class Context { in_wait, at_call, in_command };
+  // The live host has the machine for `call`: what it does to the
+  // keyboard is seen from `before`; when it ends the run (a closed window,
+  // a restart asked for), the recording says so first.
+  template <typename Call>
+  void hand_over(Machine& m, const Mark& before, Context context, Call call) {
+    handed_over_ = &before;
+    live_context_ = context;
+    try {
+      call();
+    } catch (const QuitRequest&) {
+      ended_in_turn(m, before);
+      throw;
+    } catch (const RestartRequest&) {
+      ended_in_turn(m, before);
+      throw;
+    }
+    handed_over_ = nullptr;
+  }
+  void ended_in_turn(Machine& m, const Mark& before);
+  // What the live host did to the keyboard, into the recording (or the
+  // presses waiting for their keyboard call).
+  void arrived(Machine& m, const Mark& before, Context context);
+  void note(RecordingWriter& w, std::vector<Arrival>& waiting, const Machine& m, const Mark& before,
+            Context context) const;
   // Writes presses at their moments after the last keyboard call.
   void place_presses(RecordingWriter& w, const std::vector<Arrival>& presses) const;
   // Brings the recording up to this moment; returns the moment as its
   // replay reaches it.
-  double write_up_to_now(RecordingWriter& w) const;
+  double write_up_to_now(RecordingWriter& w, std::vector<Arrival>& waiting) const;
   // The moment now, inside the wait the game is in (or at the last call).
   double moment_now() const;
   bool sounding() const;
@@ -234,6 +258,10 @@ class Recorder : public Host, private ScriptHost {
   void turn(Machine& m);
 
   Host& live_;
+  Machine* machine_ = nullptr;
+  // The keyboard before the live host's turn now under way, if one is.
+  const Mark* handed_over_ = nullptr;
+  Context live_context_ = Context::in_wait;
   Mode mode_ = Mode::live;
   double clock_ = 0;
   double anchor_real_ = 0, anchor_clock_ = 0, speed_ = 1;
@@ -248,7 +276,6 @@ class Recorder : public Host, private ScriptHost {
   bool in_wait_ = false;
   bool in_idle_ = false;
   double wait_lo_ = 0, wait_hi_ = 0;
-  double next_turn_ = 0;
 
   RecordingWriter writer_;
   std::vector<Arrival> waiting_;

@@ -78,12 +78,52 @@ void Session::say(const std::string& message, double seconds) {
 }
 
 bool Session::key(SessionKey k) {
-  // F9 means something only while the offer stands, and fast forward only
-  // while a replay plays: otherwise the key is the window's or the game's.
-  if (k == SessionKey::resume && !offer_) return false;
-  if (k == SessionKey::fast_forward && !(recorder_ && recorder_->replaying())) return false;
-  asked_[static_cast<int>(k)] = true;
-  return true;
+  // Asked from the window's own turn (its key events): acted on at once,
+  // the recorder taking in what that turn has done so far.
+  if (!recorder_) return false;
+  Recorder& recorder = *recorder_;
+  switch (k) {
+    case SessionKey::resume: {
+      // F9 means something only while the offer stands: otherwise the key
+      // is the window's or the game's.
+      if (!offer_) return false;
+      bool ok = false;
+      const std::string text = read_file(*offer_, ok);
+      say("", 0);
+      throw RestartRequest{text};
+    }
+    case SessionKey::next_slot:
+      slot_ = slot_ % kSlots + 1;
+      say("Slot " + std::to_string(slot_) +
+          (fs::exists(slot_path(slot_)) ? ": F6 returns to its moment" : ": empty, F5 saves here"));
+      return true;
+    case SessionKey::save:
+      if (slot_path(slot_).empty() || !write_file_whole(slot_path(slot_), recorder.snapshot())) {
+        say("Cannot save in slot " + std::to_string(slot_));
+      } else {
+        say("Saved in slot " + std::to_string(slot_) + ": F6 returns here");
+      }
+      return true;
+    case SessionKey::load: {
+      const std::string what = "slot " + std::to_string(slot_);
+      if (slot_path(slot_).empty() || !fs::exists(slot_path(slot_))) {
+        say("Slot " + std::to_string(slot_) + " is empty");
+      } else if (read_start(slot_path(slot_), what, Recorder::Pace::virtual_clock, "")) {
+        bool ok = false;
+        const std::string text = read_file(slot_path(slot_), ok);
+        say("Back in slot " + std::to_string(slot_) + "'s moment");
+        throw RestartRequest{text};
+      }
+      return true;
+    }
+    case SessionKey::fast_forward:
+      // Only while a replay plays.
+      if (!recorder.replaying()) return false;
+      recorder.set_speed(recorder.speed() == 1 ? kFastForward : 1);
+      say(recorder.speed() == 1 ? "Replay at its pace" : "Replay fast forward");
+      return true;
+  }
+  return false;
 }
 
 std::optional<Session::Start> Session::read_start(const std::string& path, const std::string& what,
@@ -161,46 +201,10 @@ void Session::forget_resume(const std::string& path) {
 }
 
 void Session::turn(Machine& m) {
-  Recorder& recorder = *recorder_;
-  auto asked = [this](SessionKey k) { return std::exchange(asked_[static_cast<int>(k)], false); };
-  // A run that has begun a game is the one to resume from now on.
-  if (!noted_ && m.shown == ScreenMode::play && !recorder.replaying()) {
+  // A run that has begun a game is the one to go on with from now on.
+  if (!noted_ && m.shown == ScreenMode::play && !recorder_->replaying()) {
     if (offer_) say("", 0);
     note_resume(run_path_);
-  }
-  if (asked(SessionKey::resume) && offer_) {
-    bool ok = false;
-    const std::string text = read_file(*offer_, ok);
-    say("", 0);
-    recorder.close_here();
-    throw RestartRequest{text};
-  }
-  if (asked(SessionKey::next_slot)) {
-    slot_ = slot_ % kSlots + 1;
-    say("Slot " + std::to_string(slot_) + (fs::exists(slot_path(slot_)) ? ": F6 returns to its moment" : ": empty, F5 saves here"));
-  }
-  if (asked(SessionKey::save)) {
-    if (slot_path(slot_).empty() || !write_file_whole(slot_path(slot_), recorder.snapshot())) {
-      say("Cannot save in slot " + std::to_string(slot_));
-    } else {
-      say("Saved in slot " + std::to_string(slot_) + ": F6 returns here");
-    }
-  }
-  if (asked(SessionKey::load)) {
-    const std::string what = "slot " + std::to_string(slot_);
-    if (slot_path(slot_).empty() || !fs::exists(slot_path(slot_))) {
-      say("Slot " + std::to_string(slot_) + " is empty");
-    } else if (std::optional<Start> s = read_start(slot_path(slot_), what, Recorder::Pace::virtual_clock, "")) {
-      bool ok = false;
-      const std::string text = read_file(slot_path(slot_), ok);
-      recorder.close_here();
-      say("Back in slot " + std::to_string(slot_) + "'s moment");
-      throw RestartRequest{text};
-    }
-  }
-  if (asked(SessionKey::fast_forward) && recorder.replaying()) {
-    recorder.set_speed(recorder.speed() == 1 ? kFastForward : 1);
-    say(recorder.speed() == 1 ? "Replay at its pace" : "Replay fast forward");
   }
 }
 
@@ -232,7 +236,6 @@ int Session::run(const std::function<void(Machine&)>& game) {
       };
     }
     recorder.on_turn = [this](Machine& m) { turn(m); };
-    recorder.turn_within = 0.1;
 
     Machine m;
     init_machine(m, recorder, clock);
@@ -255,6 +258,8 @@ int Session::run(const std::function<void(Machine&)>& game) {
         if (on_failure) on_failure(m, failure);
         recorder.failure_wait(m);
       } catch (const QuitRequest&) {
+      } catch (const RestartRequest&) {
+        // After a failure the program ends, whatever else was asked.
       }
       forget_resume(run_path_);
     }

@@ -48,9 +48,11 @@ class Session {
   // before the wait for a key: the window adds what the player can do.
   std::function<void(Machine&, const PlatformFailure&)> on_failure;
 
-  // The player pressed one of the window's keys for runs; false when it
-  // means nothing now (resume without an offer, fast forward without a
-  // replay): it is then the window's or the game's to see.
+  // The player pressed one of the window's keys for runs, in the window's
+  // own turn: acted on at once (a resume or a return unwinds the game from
+  // there as a RestartRequest). False when it means nothing now (resume
+  // without an offer, fast forward without a replay): it is then the
+  // window's or the game's to see.
   bool key(SessionKey k);
 
   // Runs the program: `game` is the whole game on a machine, returning when
@@ -90,8 +92,6 @@ class Session {
   bool noted_ = false;
   std::optional<std::string> offer_;  // the run the player may resume
   int slot_ = 1;
-  // The keys asked for and not yet served, one a SessionKey.
-  bool asked_[static_cast<int>(SessionKey::fast_forward) + 1] = {};
 };
 
 }  // namespace wumple
