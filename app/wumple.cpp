@@ -169,6 +169,8 @@ SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const
   o.gate_repeats = true;
   o.pause_on_focus_loss = s.pause_on_focus_loss;
   o.frugal = true;
+  // The session's recorder keeps the machine's clock.
+  o.moments_on_ticks = true;
   o.scaling = s.scaling;
   o.volume = s.volume;
   o.mute = s.mute;

@@ -605,6 +605,50 @@ TEST(PresentSchedule, FramesAt30ASecondKeepToOneSideOfTheTicksAtAnyRate) {
   }
 }
 
+TEST(PresentSchedule, GameMomentsPutOffToATickGoOutAtOnce) {
+  // A moment put off to the next tick, if that is near enough.
+  struct Case {
+    const char* what;
+    double at, longest, put_off;
+  };
+  const Case cases[] = {
+      {"mid-period: to the next tick", 4.5 * kPeriod60, 0.0175, 5 * kPeriod60},
+      {"just before a tick: to it", 5 * kPeriod60 - 1e-6, 0.0175, 5 * kPeriod60},
+      {"on a tick: as it is", 6 * kPeriod60, 0.0175, 6 * kPeriod60},
+      {"a little after a tick: as it is", 6 * kPeriod60 + 0.0001, 0.0175, 6 * kPeriod60 + 0.0001},
+      {"the next tick too far: as it is", 7.2 * kPeriod60, 0.01, 7.2 * kPeriod60},
+  };
+  PresentSchedule schedule;
+  for (const Case& c : cases) EXPECT_NEAR(schedule.on_tick(c.at, c.longest), c.put_off, 1e-12) << c.what;
+
+  // Frames at 30 a second of a clock that is kept exactly, whatever the
+  // phase against the grid, each moment put off and its frame ready a
+  // little after it: from the second frame on, every one goes out at once,
+  // never more than a period late on the clock.
+  for (double hz : {60.0, 75.0, 144.0}) {
+    for (double phase : {0.0, 0.003, 0.009, 0.016}) {
+      PresentSchedule schedule;
+      schedule.set_refresh_rate(hz);
+      long long last_tick = -1;
+      for (int k = 0; k < 60; ++k) {
+        const double moment = 1 + phase + k / 30.0;
+        const double woke = schedule.on_tick(moment, 0.0175);
+        ASSERT_GE(woke, moment);
+        ASSERT_LE(woke - moment, 1 / hz + 1e-9);
+        const double ready = woke + 0.0003;
+        schedule.screen_changed(ready);
+        if (k > 0) {
+          EXPECT_EQ(schedule.next_due(), ready) << hz << " Hz, phase " << phase << ", frame " << k;
+        }
+        const std::optional<long long> tick = schedule.take_due(schedule.next_due());
+        ASSERT_TRUE(tick);
+        EXPECT_GT(*tick, last_tick);
+        last_tick = *tick;
+      }
+    }
+  }
+}
+
 TEST(PresentSchedule, TheRefreshRateAskedForOrTheDisplaysOwn) {
   EXPECT_EQ(refresh_override(nullptr), 0);
   EXPECT_EQ(refresh_override(""), 0);

@@ -3,7 +3,8 @@
 // display's refresh grid, two refreshes each at 60 Hz, while the game keeps
 // 30 frames a second whatever the refresh rate; the board is shown growing
 // at every refresh; a key pressed in play is read by the next poll and its
-// frame shown at the next refresh after it.
+// frame shown at the next refresh after it. Behind the recorder, as the
+// player's window is, a frame is one wake-up and goes out on its tick.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,9 @@
 #include "window_support.h"
 
 #ifdef WUMPLE_WINDOWED_HOST
+#include <sys/resource.h>
+
+#include "host/common/recorder.h"
 #include "host/sdl/sdl_host.h"
 #endif
 
@@ -208,6 +212,80 @@ TEST_F(PacingTest, PlayFramesKeepToTheRefreshGridAndThirtyASecondAtAnyRate) {
     std::printf("%d Hz: %.2f frames a second (median frame %.2f ms); %zu presents, %d within a quarter period of "
                 "their tick, %d at the first tick after their frame; %s\n",
                 c.hz, frame_rate, median_frame * 1000, shown.size(), on_grid, next_tick, describe(gaps).c_str());
+  }
+}
+
+// Voluntary context switches of this thread so far: its sleeps, and its
+// waits for the X server.
+long wake_ups() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+TEST_F(PacingTest, BehindTheRecorderAFrameIsOneWakeUpAndGoesOutOnItsTick) {
+  // The player's window: the recorder keeps the machine's clock, and the
+  // window puts the game's moments off to the next refresh tick.
+  struct Case {
+    int hz;
+    long long fewest, most;
+  };
+  const Case cases[] = {{60, 2, 2}, {75, 2, 3}, {144, 4, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hz) + " Hz");
+    ::setenv("WUMPLE_REFRESH_HZ", std::to_string(c.hz).c_str(), 1);
+    constexpr int kSettle = 15, kFrames = 90;
+    std::vector<double> polls;
+    long woke = 0;
+    double from = 0, to = 0;
+    {
+      SdlHostOptions options;
+      options.frugal = true;
+      options.moments_on_ticks = true;
+      SdlHost host(options);
+      Recorder recorder(host, kNoon);
+      Machine m;
+      init_machine(m, recorder, kNoon);
+      recorder.begin(m);
+      GameState g;
+      set_up_play(m, g);
+      for (int frame = 0; frame < kSettle + kFrames; ++frame) {
+        if (frame == kSettle) {
+          woke = wake_ups();
+          from = host.now();
+        }
+        play_frame(m, g);
+        polls.push_back(m.last_poll);
+      }
+      woke = wake_ups() - woke;
+      to = host.now();
+    }
+    // The game's pace is exactly its own.
+    for (int k = kSettle + 1; k < kSettle + kFrames; ++k) EXPECT_NEAR(polls[k] - polls[k - 1], kPollInterval, 1e-9);
+
+    // Every frame goes out at once, within a millisecond of its tick, and
+    // the frames keep the grid's spacing for 30 a second.
+    const PresentLog log = read_present_log(log_path_);
+    ASSERT_EQ(log.refresh_hz, c.hz);
+    const std::vector<Present> shown = log.play_between(from, to);
+    EXPECT_NEAR(static_cast<double>(shown.size()), kFrames, 2.0);
+    int at_once = 0;
+    for (const Present& p : shown) {
+      EXPECT_GE(lateness(p, log.period()), -1e-6) << "present at " << p.at << " before its tick " << p.tick;
+      at_once += lateness(p, log.period()) <= 0.001;
+    }
+    EXPECT_GE(at_once, static_cast<int>(shown.size()) * 9 / 10) << "of " << shown.size() << " presents";
+    const std::map<long long, int> gaps = refreshes_between(shown);
+    int expected = 0;
+    for (auto [gap, n] : gaps) expected += gap >= c.fewest && gap <= c.most ? n : 0;
+    EXPECT_GE(expected, static_cast<int>(shown.size() - 1) * 9 / 10) << describe(gaps);
+
+    // One wake-up a frame, not one for the frame and one for its present
+    // (the frames draw the same pixels again, so the X server is not
+    // waited for).
+    EXPECT_LE(woke, kFrames * 13 / 10) << "in " << kFrames << " frames";
+    std::printf("%d Hz: %zu presents, %d within 1 ms of their tick; %ld wake-ups in %d frames; %s\n", c.hz,
+                shown.size(), at_once, woke, kFrames, describe(gaps).c_str());
   }
 }
 

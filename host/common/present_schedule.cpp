@@ -45,6 +45,13 @@ void PresentSchedule::screen_changed(double now) {
 
 double PresentSchedule::next_due() const { return pending_ ? due_ : HUGE_VAL; }
 
+double PresentSchedule::on_tick(double at, double longest) const {
+  const double before = std::floor(at / period_) * period_;
+  if (at - before <= kOnTick) return at;
+  const double next = before + period_;
+  return next - at <= longest ? next : at;
+}
+
 std::optional<long long> PresentSchedule::take_due(double now) {
   if (!pending_ || now < due_) return std::nullopt;
   pending_ = false;

@@ -34,6 +34,8 @@ class PresentSchedule {
   // this long after a screen that was waited for.
   static constexpr double kLateFraction = 0.25;
   static constexpr double kLateAfterWaiting = 0.001;
+  // How far after a tick a moment still counts as on it.
+  static constexpr double kOnTick = 0.0002;
 
   // Times presents to `hz`; ticks are counted anew when the rate changes.
   void set_refresh_rate(double hz);
@@ -45,6 +47,13 @@ class PresentSchedule {
   void screen_changed(double now);
   // When the pending present is due; infinity when none is.
   double next_due() const;
+
+  // A moment of the game's, `at`, put off to the refresh tick after it when
+  // that tick comes no more than `longest` later, so that the frame it
+  // starts is drawn just after the tick and goes out at once as that
+  // tick's picture; a moment on a tick, or a little after one, is left as
+  // it is.
+  double on_tick(double at, double longest) const;
 
   // The tick of the pending present if it is due at `now`; it is then
   // taken as made, and nothing is pending.

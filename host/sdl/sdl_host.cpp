@@ -63,6 +63,11 @@ constexpr int kPadSleepMs = 16;
 // A frugal window reads its events no more often than this: the turns of
 // one wait, and the waits that follow one another at once, share a look.
 constexpr double kEventLookInterval = 0.012;
+// The longest a game's moment is put off to a refresh tick: less than the
+// audio's lead over the device, so a note the frame starts is still ahead of
+// what the device has played.
+constexpr double kLongestPutOff = 0.0175;
+static_assert(kLongestPutOff < SdlSpeaker::kAudioLead);
 // How long the host's short messages stay.
 constexpr double kMessageSeconds = 1.5;
 
@@ -294,8 +299,10 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
     const double host_now = impl.host_clock();
     double until = impl.next_due();
     bool games_moment = false;
-    if (!pausing && !idle && host_now + (t - n) <= until) {
-      until = host_now + (t - n);
+    double moment = host_now + (t - n);
+    if (impl.options.moments_on_ticks) moment = impl.window.on_tick(moment, kLongestPutOff);
+    if (!pausing && !idle && moment <= until) {
+      until = moment;
       games_moment = true;
     }
     const double wait = until - host_now;

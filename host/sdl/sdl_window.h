@@ -52,6 +52,9 @@ class SdlWindow {
   void keep_picture(const Machine& m, double n, bool paused, const std::string& message);
   // When the next present is due (host clock).
   double next_due() const { return schedule_.next_due(); }
+  // A moment of the game's put off to the next refresh tick, as
+  // PresentSchedule::on_tick.
+  double on_tick(double at, double longest) const { return schedule_.on_tick(at, longest); }
 
  private:
   void read_refresh();
