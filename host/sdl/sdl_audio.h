@@ -26,10 +26,12 @@ namespace wumple {
 class SdlSpeaker {
  public:
   // The audio stream plays the speaker's timeline this far behind the
-  // clock, so a note told "now" is still ahead of what has been rendered;
+  // clock, so a note told "now", or up to a refresh period after its moment
+  // in a frame the window put off to its tick, is still ahead of what has
+  // been rendered (the buffer in the device included);
   // and the timeline is put back in step when it has drifted further than
   // this. The device takes buffers of kAudioBufferSamples.
-  static constexpr double kAudioLead = 0.02;
+  static constexpr double kAudioLead = 0.028;
   static constexpr double kAudioTolerance = 0.04;
   static constexpr int kAudioBufferSamples = 512;
   // A device opened for a note is closed after this long without sound.

@@ -63,11 +63,13 @@ constexpr int kPadSleepMs = 16;
 // A frugal window reads its events no more often than this: the turns of
 // one wait, and the waits that follow one another at once, share a look.
 constexpr double kEventLookInterval = 0.012;
-// The longest a game's moment is put off to a refresh tick: less than the
-// audio's lead over the device, so a note the frame starts is still ahead of
-// what the device has played.
-constexpr double kLongestPutOff = 0.0175;
-static_assert(kLongestPutOff < SdlSpeaker::kAudioLead);
+// The longest a game's moment is put off to a refresh tick (a period at
+// 60 Hz): within the audio's lead over what the device has been given, so a
+// note the frame starts, though told that much after its moment, sounds
+// whole.
+constexpr double kLongestPutOff = 0.017;
+static_assert(kLongestPutOff + static_cast<double>(SdlSpeaker::kAudioBufferSamples) / SpeakerSynth::kRate <=
+              SdlSpeaker::kAudioLead);
 // How long the host's short messages stay.
 constexpr double kMessageSeconds = 1.5;
 
