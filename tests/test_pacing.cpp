@@ -236,7 +236,9 @@ TEST_F(PacingTest, BehindTheRecorderAFrameIsOneWakeUpAndGoesOutOnItsTick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.hz) + " Hz");
     ::setenv("WUMPLE_REFRESH_HZ", std::to_string(c.hz).c_str(), 1);
-    constexpr int kSettle = 15, kFrames = 90;
+    // Settling takes over a second: the audio device, open from the
+    // start, closes after a second of quiet.
+    constexpr int kSettle = 45, kFrames = 90;
     std::vector<double> polls;
     long woke = 0;
     double from = 0, to = 0;
@@ -291,10 +293,12 @@ TEST_F(PacingTest, BehindTheRecorderAFrameIsOneWakeUpAndGoesOutOnItsTick) {
   }
 }
 
-TEST_F(PacingTest, BehindTheRecorderANoteOfAFramePutOffToItsTickSoundsWhole) {
+TEST_F(PacingTest, BehindTheRecorderNotesToldInFramesSoundWhole) {
   // Notes told in frames at several phases against the grid, the device
   // open all along (SDL's disk driver): each sounds as long as the others,
-  // none cut short at its start for having been told late.
+  // none cut short at its start for having been told late (as it would be
+  // if the window put the frames off to their ticks while the device is
+  // open).
   const std::string capture = (scratch_.path / "sound.raw").string();
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);

@@ -128,6 +128,11 @@ void SdlSpeaker::add(const SpeakerEntry& entry) {
   }
 }
 
+bool SdlSpeaker::closed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return device_ == 0 && !want_open_;
+}
+
 void SdlSpeaker::silence(double at) {
   if (available_) synth_.silence(at);
 }

@@ -26,12 +26,10 @@ namespace wumple {
 class SdlSpeaker {
  public:
   // The audio stream plays the speaker's timeline this far behind the
-  // clock, so a note told "now", or up to a refresh period after its moment
-  // in a frame the window put off to its tick, is still ahead of what has
-  // been rendered (the buffer in the device included);
+  // clock, so a note told "now" is still ahead of what has been rendered;
   // and the timeline is put back in step when it has drifted further than
   // this. The device takes buffers of kAudioBufferSamples.
-  static constexpr double kAudioLead = 0.028;
+  static constexpr double kAudioLead = 0.02;
   static constexpr double kAudioTolerance = 0.04;
   static constexpr int kAudioBufferSamples = 512;
   // A device opened for a note is closed after this long without sound.
@@ -49,6 +47,9 @@ class SdlSpeaker {
   // Whether an audio device plays the speaker (open now, or opened when a
   // note comes).
   bool playing() const { return available_; }
+  // Whether the device is closed and no note is on its way to open it: a
+  // note that comes then starts the timeline kAudioLead behind the clock.
+  bool closed();
   void add(const SpeakerEntry& entry);
   void silence(double at);
   // The sound's level from 0 to 1; at 0 the device is not opened for notes.

@@ -64,12 +64,13 @@ constexpr int kPadSleepMs = 16;
 // one wait, and the waits that follow one another at once, share a look.
 constexpr double kEventLookInterval = 0.012;
 // The longest a game's moment is put off to a refresh tick (a period at
-// 60 Hz): within the audio's lead over what the device has been given, so a
-// note the frame starts, though told that much after its moment, sounds
-// whole.
+// 60 Hz). It is put off only while the audio device is closed: a note the
+// frame starts then begins the speaker's timeline SdlSpeaker::kAudioLead
+// behind the clock, so, though told up to this long after its moment, it
+// sounds whole. (With the device open the timeline runs on, up to a buffer
+// less behind, and such a note would lose its start.)
 constexpr double kLongestPutOff = 0.017;
-static_assert(kLongestPutOff + static_cast<double>(SdlSpeaker::kAudioBufferSamples) / SpeakerSynth::kRate <=
-              SdlSpeaker::kAudioLead);
+static_assert(kLongestPutOff < SdlSpeaker::kAudioLead);
 // How long the host's short messages stay.
 constexpr double kMessageSeconds = 1.5;
 
@@ -302,7 +303,9 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
     double until = impl.next_due();
     bool games_moment = false;
     double moment = host_now + (t - n);
-    if (impl.options.moments_on_ticks) moment = impl.window.on_tick(moment, kLongestPutOff);
+    if (impl.options.moments_on_ticks && (!impl.speaker || impl.speaker->closed())) {
+      moment = impl.window.on_tick(moment, kLongestPutOff);
+    }
     if (!pausing && !idle && moment <= until) {
       until = moment;
       games_moment = true;

@@ -44,11 +44,11 @@ struct SdlHostOptions {
   // the microsecond; the audio device is closed while the speaker is
   // silent.
   bool frugal = false;
-  // The game's moments are put off to the display's next refresh tick (by
-  // less than a period, and never by more than kLongestPutOff), so that a
-  // frame is drawn just after its tick and goes out at once as that tick's
-  // picture: one wake-up a frame instead of two (the frame's, then the
-  // present's). Only for a window behind a keeper of the machine's clock
+  // While the audio device is closed (the speaker silent), the game's
+  // moments are put off to the display's next refresh tick (by less than a
+  // period, and never by more than 17 ms), so that a frame is drawn just
+  // after its tick and goes out at once as that tick's picture: one wake-up
+  // a frame instead of two (the frame's, then the present's). Only for a window behind a keeper of the machine's clock
   // (the recorder), which ends every wait at exactly the moment asked for
   // however late the window wakes: the game's pace and every sound's
   // place stay as they were. On the window's own clock the next poll would
