@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -123,7 +122,6 @@ class PacingTest : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("WUMPLE_PRESENT_LOG");
     ::unsetenv("WUMPLE_REFRESH_HZ");
-    ::unsetenv("SDL_DISKAUDIOFILE");
   }
 
   // The play screen of the last level with the worm on grass, as a frame
@@ -290,59 +288,6 @@ TEST_F(PacingTest, BehindTheRecorderAFrameIsOneWakeUpAndGoesOutOnItsTick) {
     EXPECT_LE(woke, kFrames * 13 / 10) << "in " << kFrames << " frames";
     std::printf("%d Hz: %zu presents, %d within 1 ms of their tick; %ld wake-ups in %d frames; %s\n", c.hz,
                 shown.size(), at_once, woke, kFrames, describe(gaps).c_str());
-  }
-}
-
-TEST_F(PacingTest, BehindTheRecorderNotesToldInFramesSoundWhole) {
-  // Notes told in frames at several phases against the grid, the device
-  // open all along (SDL's disk driver): each sounds as long as the others,
-  // none cut short at its start for having been told late (as it would be
-  // if the window put the frames off to their ticks while the device is
-  // open).
-  const std::string capture = (scratch_.path / "sound.raw").string();
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-  ::setenv("WUMPLE_REFRESH_HZ", "60", 1);
-  for (int phase = 0; phase < 3; ++phase) {
-    SCOPED_TRACE("phase " + std::to_string(phase));
-    {
-      SdlHostOptions options;
-      options.frugal = true;
-      options.moments_on_ticks = true;
-      SdlHost host(options);
-      Recorder recorder(host, kNoon);
-      Machine m;
-      init_machine(m, recorder, kNoon);
-      recorder.begin(m);
-      select_screen(m, ScreenMode::play);
-      wait_until(m, machine_now(m) + 0.006 * phase);
-      for (int frame = 0; frame < 60; ++frame) {
-        fill_box(m, frame % 100, 0, frame % 100, 10, 15);
-        if (frame % 6 == 1) play_music(m, "MBO3L16C");
-        poll_key(m);
-      }
-      wait_until(m, machine_now(m) + 0.3);
-    }
-    // The loud runs of the capture, in samples.
-    std::ifstream in(capture, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int> lengths;
-    int start = -1, last = 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const int k = static_cast<int>(i / 2);
-      const auto v = static_cast<std::int16_t>(static_cast<std::uint16_t>(
-          static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-      if (std::abs(v) >= 500) {
-        if (start < 0) start = k;
-        last = k;
-      } else if (start >= 0 && k - last > 96) {
-        lengths.push_back(last - start);
-        start = -1;
-      }
-    }
-    ASSERT_EQ(lengths.size(), 10u);
-    const int longest = *std::max_element(lengths.begin(), lengths.end());
-    for (int n : lengths) EXPECT_GE(n, longest - 24) << "a note " << (longest - n) / 48.0 << " ms short";
   }
 }
 

@@ -48,11 +48,12 @@ struct SdlHostOptions {
   // moments are put off to the display's next refresh tick (by less than a
   // period, and never by more than 17 ms), so that a frame is drawn just
   // after its tick and goes out at once as that tick's picture: one wake-up
-  // a frame instead of two (the frame's, then the present's). Only for a window behind a keeper of the machine's clock
-  // (the recorder), which ends every wait at exactly the moment asked for
-  // however late the window wakes: the game's pace and every sound's
-  // place stay as they were. On the window's own clock the next poll would
-  // count from the later wake-up, and the frames would slow to the grid.
+  // a frame instead of two (the frame's, then the present's). Only for a
+  // window behind a keeper of the machine's clock (the recorder), which
+  // ends every wait at exactly the moment asked for however late the
+  // window wakes: the game's pace and every sound's place stay as they
+  // were. On the window's own clock the next poll would count from the
+  // later wake-up, and the frames would slow to the grid.
   bool moments_on_ticks = false;
   Scaling scaling = Scaling::sharp;
   int volume = 100;  // 0 to 100
