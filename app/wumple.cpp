@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +29,7 @@
 #include "host/common/command_line.h"
 #include "host/common/session.h"
 #include "host/common/settings.h"
+#include "host/common/time_of_day.h"
 #include "host/sdl/message_box.h"
 #include "host/sdl/sdl_host.h"
 #include "level/game_state.h"
@@ -39,16 +39,6 @@
 namespace {
 
 using namespace wumple;
-
-// The local time of day, in seconds since midnight, to the hundredth.
-double local_time_of_day() {
-  std::timespec now{};
-  std::timespec_get(&now, TIME_UTC);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const double hundredths = static_cast<double>(now.tv_nsec / 10000000);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + hundredths / 100.0;
-}
 
 std::string current_folder() {
   std::error_code ec;

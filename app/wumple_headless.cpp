@@ -114,26 +114,7 @@ int main(int argc, char** argv) {
   init_machine(m, host, script.recording && !o.clock_given ? script.start_clock : o.clock);
   GameState g;
   HeadlessScript runner(host, steps);
-  int status = 0;
-  try {
-    runner.start(m);
-    run_game(m, g);
-  } catch (const QuitRequest& q) {
-    status = q.status;
-  } catch (const PlatformFailure& e) {
-    status = 1;
-    try {
-      report_failure(m, e.what());
-    } catch (...) {
-      // The script ended while the message was being printed.
-    }
-  } catch (const HeadlessHost::Stuck&) {
-    std::cerr << "wumple-headless: the game waits for a key that the script never gives\n";
-    status = 2;
-  } catch (const ScriptError& e) {
-    std::cerr << "wumple-headless: " << o.script << ": " << e.what() << '\n';
-    status = 2;
-  }
+  const int status = run_scripted(m, runner, [&] { run_game(m, g); }, "wumple-headless", o.script);
   close_files(m);
   host.speaker_silence(host.now());
 

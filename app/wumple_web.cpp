@@ -8,13 +8,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/common/time_of_day.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/web/page.h"
@@ -74,16 +75,6 @@ class ScriptedPageHost : public HeadlessHost {
   double last_turn_ = 0;
 };
 
-// The local time of day, in seconds since midnight, to the hundredth.
-double local_time_of_day() {
-  std::timespec now{};
-  std::timespec_get(&now, TIME_UTC);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const double hundredths = static_cast<double>(now.tv_nsec / 10000000);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + hundredths / 100.0;
-}
-
 // The end of the game: the folder is kept, and the page told while the
 // last screen can still be shown.
 int end_game(int status) {
@@ -113,40 +104,22 @@ int play_script(const std::string& path) {
   page::expose_screen(&m);
   GameState g;
   HeadlessScript runner(host, script.steps);
-  int status = 0;
-  try {
-    runner.start(m);
-    run_game(m, g);
-  } catch (const QuitRequest& q) {
-    status = q.status;
-  } catch (const PlatformFailure& e) {
-    status = 1;
-    try {
-      report_failure(m, e.what());
-    } catch (...) {
-      // The script ended while the message was being printed.
-    }
-  } catch (const HeadlessHost::Stuck&) {
-    std::cerr << "wumple: the game waits for a key that the script never gives\n";
-    status = 2;
-  } catch (const ScriptError& e) {
-    std::cerr << "wumple: script: " << e.what() << '\n';
-    status = 2;
-  }
+  const int status = run_scripted(m, runner, [&] { run_game(m, g); }, "wumple", "script");
   close_files(m);
   host.speaker_silence(host.now());
   host.finish(m);
   return end_game(status);
 }
 
-int play(WebHost& host) {
+// Runs `game` on a new machine on the page until it ends: a failure is shown
+// until the player goes on; the exit status.
+int play(WebHost& host, const std::function<void(Machine&)>& game) {
   Machine m;
   init_machine(m, host, local_time_of_day());
   page::expose_screen(&m);
-  GameState g;
   int status = 0;
   try {
-    run_game(m, g);
+    game(m);
   } catch (const QuitRequest& quit) {
     status = quit.status;
   } catch (const PlatformFailure& failure) {
@@ -167,28 +140,11 @@ int play(WebHost& host) {
 // leave (as the level workshop's picture has it), until the player leaves a
 // level or the campaign ends.
 int play_from_level(WebHost& host, int level) {
-  Machine m;
-  init_machine(m, host, local_time_of_day());
-  page::expose_screen(&m);
-  int status = 0;
-  try {
+  return play(host, [level](Machine& m) {
     GameState g = state_before_level(level);
     select_screen(m, ScreenMode::play);
     run_level_loop(m, g);
-  } catch (const QuitRequest& quit) {
-    status = quit.status;
-  } catch (const PlatformFailure& failure) {
-    status = 1;
-    report_failure(m, failure.what());
-    try {
-      host.failure_wait(m);
-    } catch (const QuitRequest&) {
-    }
-  }
-  close_files(m);
-  silence_speaker(m);
-  host.idle(m);
-  return end_game(status);
+  });
 }
 
 }  // namespace
@@ -209,5 +165,8 @@ int main(int argc, char** argv) {
   if (!script.empty()) return play_script(script);
   WebHost host;
   if (level >= 0 && level < kLevelSlots) return play_from_level(host, level);
-  return play(host);
+  return play(host, [](Machine& m) {
+    GameState g;
+    run_game(m, g);
+  });
 }

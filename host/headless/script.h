@@ -3,6 +3,8 @@
 // shots written as files.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "host/common/script.h"
@@ -27,5 +29,14 @@ class HeadlessScript : public ScriptHost {
   HeadlessHost& host_;
   ScriptRunner runner_;
 };
+
+// Runs `game` (the whole game on `m`) under `runner`, started here, and
+// returns the program's exit status as a scripted run ends: the status of a
+// quit (the script's end is one); 1 after a failure of the platform, whose
+// message goes on the current screen; 2 when the game waits for a key the
+// script never gives, or a step of `script` cannot be carried out, said on
+// stderr after the program's name.
+int run_scripted(Machine& m, HeadlessScript& runner, const std::function<void()>& game, const std::string& program,
+                 const std::string& script);
 
 }  // namespace wumple
