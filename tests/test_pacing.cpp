@@ -141,15 +141,26 @@ class PacingTest : public ::testing::Test {
   static inline std::string display_;
 };
 
+// The refresh rates the window is timed to, and the refreshes from one play
+// frame to the next at each: 30 frames a second on that grid.
+struct Rate {
+  int hz;
+  long long fewest, most;
+};
+constexpr Rate kRates[] = {{60, 2, 2}, {75, 2, 3}, {144, 4, 5}};
+
+// Most gaps between presents are the rate's own, save a rare slip
+// when the game's frames have drifted a whole period against the grid (or a
+// loaded machine has stalled one).
+void expect_rate_gaps(const std::vector<Present>& shown, const Rate& rate) {
+  const std::map<long long, int> gaps = refreshes_between(shown);
+  int expected = 0;
+  for (auto [gap, n] : gaps) expected += gap >= rate.fewest && gap <= rate.most ? n : 0;
+  EXPECT_GE(expected, static_cast<int>(shown.size() - 1) * 9 / 10) << describe(gaps);
+}
+
 TEST_F(PacingTest, PlayFramesKeepToTheRefreshGridAndThirtyASecondAtAnyRate) {
-  struct Case {
-    int hz;
-    // Refreshes from one play frame to the next: 30 frames a second on
-    // this grid.
-    long long fewest, most;
-  };
-  const Case cases[] = {{60, 2, 2}, {75, 2, 3}, {144, 4, 5}};
-  for (const Case& c : cases) {
+  for (const Rate& c : kRates) {
     SCOPED_TRACE(std::to_string(c.hz) + " Hz");
     ::setenv("WUMPLE_REFRESH_HZ", std::to_string(c.hz).c_str(), 1);
     constexpr int kSettle = 15, kFrames = 90;
@@ -202,16 +213,12 @@ TEST_F(PacingTest, PlayFramesKeepToTheRefreshGridAndThirtyASecondAtAnyRate) {
     }
     EXPECT_GE(next_tick, (kFrames - 1) * 9 / 10);
 
-    // And frames are that many refreshes apart, save a rare slip when the
-    // game's frames have drifted a whole period against the grid (or a
-    // loaded machine has stalled one).
-    const std::map<long long, int> gaps = refreshes_between(shown);
-    int expected = 0;
-    for (auto [gap, n] : gaps) expected += gap >= c.fewest && gap <= c.most ? n : 0;
-    EXPECT_GE(expected, static_cast<int>(shown.size() - 1) * 9 / 10) << describe(gaps);
+    // And frames are that many refreshes apart.
+    expect_rate_gaps(shown, c);
     std::printf("%d Hz: %.2f frames a second (median frame %.2f ms); %zu presents, %d within a quarter period of "
                 "their tick, %d at the first tick after their frame; %s\n",
-                c.hz, frame_rate, median_frame * 1000, shown.size(), on_grid, next_tick, describe(gaps).c_str());
+                c.hz, frame_rate, median_frame * 1000, shown.size(), on_grid, next_tick,
+                describe(refreshes_between(shown)).c_str());
   }
 }
 
@@ -226,12 +233,7 @@ long wake_ups() {
 TEST_F(PacingTest, BehindTheRecorderAFrameIsOneWakeUpAndGoesOutOnItsTick) {
   // The player's window: the recorder keeps the machine's clock, and the
   // window puts the game's moments off to the next refresh tick.
-  struct Case {
-    int hz;
-    long long fewest, most;
-  };
-  const Case cases[] = {{60, 2, 2}, {75, 2, 3}, {144, 4, 5}};
-  for (const Case& c : cases) {
+  for (const Rate& c : kRates) {
     SCOPED_TRACE(std::to_string(c.hz) + " Hz");
     ::setenv("WUMPLE_REFRESH_HZ", std::to_string(c.hz).c_str(), 1);
     // Settling takes over a second: the audio device, open from the
@@ -277,17 +279,14 @@ TEST_F(PacingTest, BehindTheRecorderAFrameIsOneWakeUpAndGoesOutOnItsTick) {
       at_once += lateness(p, log.period()) <= 0.001;
     }
     EXPECT_GE(at_once, static_cast<int>(shown.size()) * 9 / 10) << "of " << shown.size() << " presents";
-    const std::map<long long, int> gaps = refreshes_between(shown);
-    int expected = 0;
-    for (auto [gap, n] : gaps) expected += gap >= c.fewest && gap <= c.most ? n : 0;
-    EXPECT_GE(expected, static_cast<int>(shown.size() - 1) * 9 / 10) << describe(gaps);
+    expect_rate_gaps(shown, c);
 
     // One wake-up a frame, not one for the frame and one for its present
     // (the frames draw the same pixels again, so the X server is not
     // waited for).
     EXPECT_LE(woke, kFrames * 13 / 10) << "in " << kFrames << " frames";
     std::printf("%d Hz: %zu presents, %d within 1 ms of their tick; %ld wake-ups in %d frames; %s\n", c.hz,
-                shown.size(), at_once, woke, kFrames, describe(gaps).c_str());
+                shown.size(), at_once, woke, kFrames, describe(refreshes_between(shown)).c_str());
   }
 }
 
