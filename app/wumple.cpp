@@ -3,7 +3,7 @@
 // folder, opens the windowed host and runs the game there until it ends,
 // the window closes or a failure is shown. Every run is recorded into the
 // player's folder, and can be resumed, saved and replayed
-// (host/common/session.h). A failure shows on the game's
+// (host/common/runs/session.h). A failure shows on the game's
 // screen exactly as the machine prints it; stderr and the window's title
 // add which file and folder it was about and what the player can do.
 #include <unistd.h>
@@ -25,11 +25,11 @@
 #include "desktop/window_title.h"
 #include "desktop/worm_icon.h"
 #include "host/capture/screen_image.h"
-#include "host/common/bindings.h"
-#include "host/common/command_line.h"
-#include "host/common/session.h"
-#include "host/common/settings.h"
-#include "host/common/time_of_day.h"
+#include "host/common/input/bindings.h"
+#include "host/common/settings/command_line.h"
+#include "host/common/runs/session.h"
+#include "host/common/settings/settings.h"
+#include "host/common/clock/time_of_day.h"
 #include "host/sdl/message_box.h"
 #include "host/sdl/sdl_host.h"
 #include "level/game_state.h"

@@ -11,7 +11,7 @@
 
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
-#include "host/common/synth.h"
+#include "host/common/sound/synth.h"
 #include "host/capture/wav.h"
 #include "host/capture/screen_image.h"
 #include "platform/services.h"

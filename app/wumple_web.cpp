@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/time_of_day.h"
+#include "host/common/clock/time_of_day.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/web/page.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/recorder.h"
-#include "host/common/script.h"
+#include "host/common/runs/recorder.h"
+#include "host/common/runs/script.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "level/game_state.h"

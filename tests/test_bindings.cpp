@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/common/bindings.h"
-#include "host/common/key_map.h"
-#include "host/common/settings.h"
+#include "host/common/input/bindings.h"
+#include "host/common/input/key_map.h"
+#include "host/common/settings/settings.h"
 
 namespace wumple {
 namespace {

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/common/script.h"
+#include "host/common/runs/script.h"
 #include "platform/font.h"
 #include "recording_support.h"
 #include "platform/palette.h"

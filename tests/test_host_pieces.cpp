@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "host/common/key_map.h"
-#include "host/common/overlay.h"
-#include "host/common/pause_clock.h"
-#include "host/common/key_repeat.h"
-#include "host/common/present_schedule.h"
-#include "host/common/scaler.h"
-#include "host/common/volume.h"
-#include "host/common/window_inputs.h"
-#include "host/common/window_title.h"
+#include "host/common/input/key_map.h"
+#include "host/common/picture/overlay.h"
+#include "host/common/clock/pause_clock.h"
+#include "host/common/input/key_repeat.h"
+#include "host/common/picture/present_schedule.h"
+#include "host/common/picture/scaler.h"
+#include "host/common/sound/volume.h"
+#include "host/common/input/window_inputs.h"
+#include "host/common/picture/window_title.h"
 #include "platform/key_names.h"
 #include "test_support.h"
 

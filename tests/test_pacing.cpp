@@ -30,7 +30,7 @@
 #ifdef WUMPLE_WINDOWED_HOST
 #include <sys/resource.h>
 
-#include "host/common/recorder.h"
+#include "host/common/runs/recorder.h"
 #include "host/sdl/sdl_host.h"
 #endif
 

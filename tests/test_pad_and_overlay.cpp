@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/overlay.h"
-#include "host/common/pad_stick.h"
+#include "host/common/picture/overlay.h"
+#include "host/common/input/pad_stick.h"
 
 namespace wumple {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/repeat_gate.h"
+#include "host/common/input/repeat_gate.h"
 #include "platform/host.h"
 #include "test_support.h"
 

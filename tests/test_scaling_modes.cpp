@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/common/scaler.h"
+#include "host/common/picture/scaler.h"
 
 namespace wumple {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/command_line.h"
-#include "host/common/settings.h"
+#include "host/common/settings/command_line.h"
+#include "host/common/settings/settings.h"
 
 namespace wumple {
 namespace {

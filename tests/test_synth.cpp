@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/synth.h"
+#include "host/common/sound/synth.h"
 #include "host/capture/wav.h"
 
 namespace wumple {

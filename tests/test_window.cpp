@@ -28,7 +28,7 @@
 #ifdef WUMPLE_WINDOWED_HOST
 #include <SDL.h>
 
-#include "host/common/bindings.h"
+#include "host/common/input/bindings.h"
 #include "host/sdl/sdl_host.h"
 #endif
 

@@ -13,7 +13,8 @@ import re
 import sys
 
 # What each folder may include, besides itself. A folder not named here is
-# checked as the nearest named folder above it.
+# checked as the nearest named folder above it; a folder allowed is allowed
+# with every folder below it.
 ALLOWED = {
     "platform": [],
     "level": ["platform"],
@@ -21,6 +22,14 @@ ALLOWED = {
     "shell": ["play", "level", "platform"],
     "host": ["platform"],
     "host/common": ["platform"],
+    # The shared host pieces, a room for each concern, one way down too.
+    "host/common/clock": ["platform"],
+    "host/common/picture": ["platform"],
+    "host/common/settings": ["host/common/picture", "platform"],
+    "host/common/input": ["host/common/settings", "host/common/picture", "platform"],
+    "host/common/sound": ["host/common/input", "platform"],
+    "host/common/runs": ["host/common/sound", "host/common/input", "host/common/settings",
+                         "host/common/clock", "platform"],
     "host/capture": ["platform"],
     "host/headless": ["host/capture", "host/common", "platform"],
     "host/sdl": ["host/capture", "host/common", "platform"],
@@ -54,6 +63,11 @@ def folder_of(path):
             return name
         parts.pop()
     return None
+
+
+def reaches(allowed, target):
+    """Whether a folder allowed these folders may include from target."""
+    return any(target == a or target.startswith(a + "/") for a in allowed)
 
 
 def main():
@@ -91,14 +105,14 @@ def main():
                             continue  # a header beside the file, or not the project's
                         graph[(source, target)] = graph.get((source, target), 0) + 1
                         allowed = ALLOWED[source]
-                        if target != source and allowed is not None and target not in allowed:
+                        if target != source and allowed is not None and not reaches(allowed, target):
                             wrong.append(f"{path}:{number}: {source}/ includes {header}, which {source}/ may not reach")
 
     if not args.quiet:
         print("Includes between folders (count):")
         for (source, target), count in sorted(graph.items()):
             if source != target:
-                print(f"  {source:14} -> {target:14} {count}")
+                print(f"  {source:20} -> {target:20} {count}")
     for w in wrong:
         print(w)
     if wrong:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/sound_log.h"
+#include "host/common/sound/sound_log.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 

@@ -1,4 +1,4 @@
-// Scripts on the headless host: the steps of a script (host/common/script.h)
+// Scripts on the headless host: the steps of a script (host/common/runs/script.h)
 // carried out against the game's keyboard calls and the virtual clock,
 // shots written as files.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/script.h"
+#include "host/common/runs/script.h"
 #include "host/headless/headless_host.h"
 
 namespace wumple {

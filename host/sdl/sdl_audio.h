@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-#include "host/common/synth.h"
+#include "host/common/sound/synth.h"
 
 namespace wumple {
 

@@ -6,7 +6,7 @@
 // through the audio device (host/sdl/sdl_audio.h). Here: reading the
 // events, the waits of the game, and the window's own actions.
 //
-// Pausing stops the machine's clock (host/common/pause_clock.h), so that
+// Pausing stops the machine's clock (host/common/clock/pause_clock.h), so that
 // every wait of the game stands still. The picture is drawn dimmed and the
 // host's words go over it in the window's surface; the game's screens are
 // never touched.
@@ -31,14 +31,14 @@
 #include <vector>
 
 #include "host/capture/screen_image.h"
-#include "host/common/overlay.h"
-#include "host/common/pause_clock.h"
-#include "host/common/quiet_polls.h"
-#include "host/common/window_inputs.h"
-#include "host/common/screen_shots.h"
-#include "host/common/sleeper.h"
-#include "host/common/volume.h"
-#include "host/common/window_title.h"
+#include "host/common/picture/overlay.h"
+#include "host/common/clock/pause_clock.h"
+#include "host/common/clock/quiet_polls.h"
+#include "host/common/input/window_inputs.h"
+#include "host/common/picture/screen_shots.h"
+#include "host/common/clock/sleeper.h"
+#include "host/common/sound/volume.h"
+#include "host/common/picture/window_title.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pad.h"

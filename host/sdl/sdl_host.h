@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/bindings.h"
-#include "host/common/key_map.h"
-#include "host/common/scaler.h"
+#include "host/common/input/bindings.h"
+#include "host/common/input/key_map.h"
+#include "host/common/picture/scaler.h"
 #include "platform/host.h"
 
 namespace wumple {
@@ -31,7 +31,7 @@ struct SdlHostOptions {
   Bindings bindings;
   bool gamepads = false;
   // A held key queues one repeat at most ahead of the game, and an unread
-  // repeat goes when the key is let go (host/common/repeat_gate.h).
+  // repeat goes when the key is let go (host/common/input/repeat_gate.h).
   bool gate_repeats = false;
   // The game pauses when the window loses the keyboard.
   bool pause_on_focus_loss = false;

@@ -1,11 +1,11 @@
-// SDL's keys as the key description every host shares (host/common/key_map.h):
+// SDL's keys as the key description every host shares (host/common/input/key_map.h):
 // the SDL glue of the keyboard, kept apart from the window so that another
 // SDL front end (gamepads, key settings) reads keys the same way.
 #pragma once
 
 #include <SDL.h>
 
-#include "host/common/key_map.h"
+#include "host/common/input/key_map.h"
 
 namespace wumple {
 

@@ -1,7 +1,7 @@
 // Gamepads through SDL's game controller API: every controller there at
 // the start or plugged in later is opened, one unplugged is closed; its
 // buttons, its d-pad and its left stick become the host's pad inputs
-// (host/common/bindings.h), each pressed and let go.
+// (host/common/input/bindings.h), each pressed and let go.
 #pragma once
 
 #include <SDL.h>
@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "host/common/bindings.h"
-#include "host/common/pad_stick.h"
+#include "host/common/input/bindings.h"
+#include "host/common/input/pad_stick.h"
 
 namespace wumple {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/overlay.h"
+#include "host/common/picture/overlay.h"
 
 namespace wumple {
 

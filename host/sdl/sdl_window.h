@@ -1,8 +1,8 @@
 // The SDL window itself: made at the size asked for (kept within the
 // desktop) or fullscreen, with its icon; the picture of the shown screen
-// drawn into its surface (host/common/scaler.h), dimmed while paused, with
-// the host's words over it (host/common/overlay.h); presented on the
-// display's refresh grid (host/common/present_schedule.h); and the size
+// drawn into its surface (host/common/picture/scaler.h), dimmed while paused, with
+// the host's words over it (host/common/picture/overlay.h); presented on the
+// display's refresh grid (host/common/picture/present_schedule.h); and the size
 // the player gave it remembered for the settings.
 #pragma once
 
@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "host/common/present_schedule.h"
-#include "host/common/scaler.h"
+#include "host/common/picture/present_schedule.h"
+#include "host/common/picture/scaler.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/machine.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/common/synth.h"
+#include "host/common/sound/synth.h"
 #include "platform/machine.h"
 
 namespace wumple {

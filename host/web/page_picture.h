@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/common/scaler.h"
+#include "host/common/picture/scaler.h"
 #include "host/web/page.h"
 #include "platform/machine.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "host/common/key_map.h"
+#include "host/common/input/key_map.h"
 #include "host/web/page.h"
 #include "host/web/web_keys.h"
 #include "platform/machine.h"

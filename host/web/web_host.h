@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "host/common/key_repeat.h"
+#include "host/common/input/key_repeat.h"
 #include "host/web/page_audio.h"
 #include "host/web/page_picture.h"
 #include "platform/host.h"

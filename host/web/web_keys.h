@@ -1,12 +1,12 @@
 // The browser's keys as the key description every host shares
-// (host/common/key_map.h): the page names a key by its physical key code
+// (host/common/input/key_map.h): the page names a key by its physical key code
 // ("KeyP", "ArrowRight", "Digit1", ...), and the page's own bindings apply
 // (the arrow keys steer, as on the desktop).
 #pragma once
 
 #include <string>
 
-#include "host/common/key_map.h"
+#include "host/common/input/key_map.h"
 
 namespace wumple {
 

@@ -1,0 +1,24 @@
+// The stick's held direction, with its two thresholds.
+#include "host/common/input/pad_stick.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wumple {
+
+StickDirection PadStick::move(double x, double y) {
+  const double reach = std::max(std::fabs(x), std::fabs(y));
+  if (reach >= kPress) {
+    // Past half way: the way of the larger axis.
+    if (std::fabs(x) >= std::fabs(y)) {
+      held_ = x > 0 ? StickDirection::right : StickDirection::left;
+    } else {
+      held_ = y > 0 ? StickDirection::down : StickDirection::up;
+    }
+  } else if (reach < kRelease) {
+    held_ = StickDirection::none;
+  }
+  return held_;
+}
+
+}  // namespace wumple

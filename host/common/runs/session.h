@@ -1,0 +1,97 @@
+// The window's runs of the game, on the recorder: every run recorded into
+// the player's folder as it plays; the offer to resume the run that was
+// closed in the middle of a game; saved moments in slots that outlive the
+// program; a recording replayed at the pace it was played (fast-forward on
+// a key) before the player takes over. What the window does for the player
+// (its keys, its messages) comes in as calls and hooks, so any host with a
+// keyboard can have the same.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/common/runs/recorder.h"
+#include "host/common/runs/script.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+
+namespace wumple {
+
+struct SessionOptions {
+  // The player's folder for recordings, saved moments and the note of the
+  // run to resume; "" keeps none of them.
+  std::string folder;
+  // This run's recording goes here instead of a new file of the folder
+  // (`wumple --record FILE`).
+  std::string record;
+  // Replay this recording first, at its pace (`wumple --replay FILE`).
+  std::string replay;
+  // The time of day of a new run.
+  double time_of_day = kNoon;
+  // Where the sound log of the last run goes at the end ("" for none).
+  std::string sound_log;
+};
+
+// The window's own keys for runs. None of them reaches the game.
+enum class SessionKey { resume, save, load, next_slot, fast_forward };
+
+class Session {
+ public:
+  Session(Host& live, SessionOptions options);
+
+  // A message for the player, shown for about `seconds`.
+  std::function<void(const std::string& message, double seconds)> tell;
+  // The machine at the end of the program, as it shows its last screen.
+  std::function<void(const Machine&)> at_end;
+  // A failure of the machine, once its message is on the game's screen and
+  // before the wait for a key: the window adds what the player can do.
+  std::function<void(Machine&, const PlatformFailure&)> on_failure;
+
+  // The player pressed one of the window's keys for runs, in the window's
+  // own turn: acted on at once (a resume or a return unwinds the game from
+  // there as a RestartRequest). False when it means nothing now (resume
+  // without an offer, fast forward without a replay): it is then the
+  // window's or the game's to see.
+  bool key(SessionKey k);
+
+  // Runs the program: `game` is the whole game on a machine, returning when
+  // it ends by itself. Returns the program's exit status.
+  int run(const std::function<void(Machine&)>& game);
+
+  // The recordings and saved moments in the folder.
+  static constexpr int kSlots = 4;
+  std::string slot_path(int slot) const;
+  std::string resume_note_path() const;
+  // Runs kept in the folder, the newest ones.
+  static constexpr int kRunsKept = 20;
+  // How many times as fast a replay goes while fast-forwarding.
+  static constexpr double kFastForward = 8;
+
+ private:
+  // What to replay before the player takes over, and how.
+  struct Start {
+    Script script;
+    Recorder::Pace pace;
+    std::string why;  // said when the player takes over
+  };
+  std::optional<Start> read_start(const std::string& path, const std::string& what, Recorder::Pace pace,
+                                  const std::string& why);
+  void offer_resume();
+  std::string new_run_path();
+  void keep_newest_runs();
+  void note_resume(const std::string& path);
+  void forget_resume(const std::string& path);
+  void turn(Machine& m);
+  void say(const std::string& message, double seconds = 4);
+
+  Host& live_;
+  SessionOptions options_;
+  Recorder* recorder_ = nullptr;
+  std::string run_path_;
+  bool noted_ = false;
+  std::optional<std::string> offer_;  // the run the player may resume
+  int slot_ = 1;
+};
+
+}  // namespace wumple
