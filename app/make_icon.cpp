@@ -1,10 +1,10 @@
-// wumple-icon: writes the game's icon (desktop/worm_icon.h) as a PNG with
+// wumple-icon: writes the game's icon (front/worm_icon.h) as a PNG with
 // transparency: wumple-icon SIZE OUT.png
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "desktop/worm_icon.h"
+#include "front/worm_icon.h"
 #include "host/capture/screen_image.h"
 
 using namespace wumple;

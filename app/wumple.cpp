@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/window_title.h"
-#include "desktop/worm_icon.h"
+#include "front/game_title.h"
+#include "front/worm_icon.h"
 #include "host/capture/screen_image.h"
 #include "host/common/input/bindings.h"
 #include "host/common/settings/command_line.h"
@@ -170,7 +170,7 @@ SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const
   constexpr int kIconSize = 64;
   o.icon_size = kIconSize;
   o.icon_rgba = worm_icon(kIconSize);
-  o.title = [title = std::make_shared<WindowTitle>(g)](const Machine& m) { return (*title)(m); };
+  o.title = [title = std::make_shared<GameTitle>(g)](const Machine& m) { return (*title)(m); };
   return o;
 }
 

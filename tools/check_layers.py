@@ -35,8 +35,8 @@ ALLOWED = {
     "host/sdl": ["host/capture", "host/common", "platform"],
     "host/web": ["host/capture", "host/common", "platform"],
     "levelkit": ["shell", "play", "level", "platform", "host/headless", "host/capture", "host/common"],
-    "desktop": ["shell", "play", "level", "platform", "host/headless", "host/capture", "host/common"],
-    "app": ["desktop", "levelkit", "shell", "play", "level", "platform", "host/headless", "host/capture",
+    "front": ["shell", "play", "level", "platform", "host/headless", "host/capture", "host/common"],
+    "app": ["front", "levelkit", "shell", "play", "level", "platform", "host/headless", "host/capture",
             "host/common", "host/sdl", "host/web"],
     "bench": None,  # benchmarks and tests may reach anything
     "tests": None,

@@ -1,6 +1,6 @@
 // The window's title: a new attempt at each opening of a level file, the
 // same level again after a death, the next one after its pellet.
-#include "desktop/window_title.h"
+#include "front/game_title.h"
 
 namespace wumple {
 
@@ -11,7 +11,7 @@ constexpr int kLevels = 16;
 
 }  // namespace
 
-std::string WindowTitle::operator()(const Machine& m) {
+std::string GameTitle::operator()(const Machine& m) {
   if (m.shown == ScreenMode::text) {
     // The title, the menu and the screens of text: no level.
     opens_ = m.reading_opens;

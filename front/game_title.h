@@ -15,9 +15,9 @@
 
 namespace wumple {
 
-class WindowTitle {
+class GameTitle {
  public:
-  explicit WindowTitle(const GameState& g) : g_(g) {}
+  explicit GameTitle(const GameState& g) : g_(g) {}
   // The title for the machine as it is now.
   std::string operator()(const Machine& m);
 

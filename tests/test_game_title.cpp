@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/window_title.h"
+#include "front/game_title.h"
 #include "test_support.h"
 
 namespace wumple {
@@ -21,7 +21,7 @@ struct Moment {
   const char* title;
 };
 
-TEST(WindowTitle, NamesTheLevelAndCountsTheAttempts) {
+TEST(GameTitle, NamesTheLevelAndCountsTheAttempts) {
   const Moment run[] = {
       {ScreenMode::text, 0, 0, false, "Wumple"},
       {ScreenMode::play, 0, 1, false, "Wumple"},  // "1" pressed, the file not yet open
@@ -42,7 +42,7 @@ TEST(WindowTitle, NamesTheLevelAndCountsTheAttempts) {
       {ScreenMode::play, 16, 1, false, "Wumple: all 16 levels done"},
   };
   TestMachine t;
-  WindowTitle title(t.g);
+  GameTitle title(t.g);
   for (const Moment& at : run) {
     t.m.shown = at.shown;
     t.g.level_index = at.level_index;

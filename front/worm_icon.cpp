@@ -1,7 +1,7 @@
 // The icon drawn from the worm's sprite on a fresh machine: the sprite's
 // pixels found against a background colour it never uses, enlarged whole,
 // a dark rim half a sprite pixel wide round them, the rest transparent.
-#include "desktop/worm_icon.h"
+#include "front/worm_icon.h"
 
 #include <algorithm>
 #include <cmath>
