@@ -73,3 +73,6 @@ add_custom_target(wumple_site ALL DEPENDS ${WUMPLE_PAGE_COPIES} wumple-web)
 
 # The level workshop's page and its module.
 include(${PROJECT_SOURCE_DIR}/host/web/workshop/workshop.cmake)
+
+# The site kept for play without the network: its icons and file list.
+include(${PROJECT_SOURCE_DIR}/host/web/offline.cmake)
