@@ -4,6 +4,9 @@
 // (shots go to window.wumple.shots); given `--level N`, the campaign from
 // level N, as the level workshop plays its boards. The game plays in its
 // folder of the page's file system, which the page keeps between visits.
+// The whole game is a session of runs as in the window: every run recorded
+// into the runs' folder, which the page keeps too, and the game left in the
+// middle offered to go on with (F9, or the page's button).
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,11 +19,13 @@
 #include <vector>
 
 #include "host/common/clock/time_of_day.h"
+#include "host/common/runs/session.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/web/page.h"
 #include "host/web/page_audio.h"
 #include "host/web/page_picture.h"
+#include "host/web/page_runs.h"
 #include "host/web/web_host.h"
 #include "levelkit/workshop.h"
 #include "platform/machine.h"
@@ -147,6 +152,61 @@ int play_from_level(WebHost& host, int level) {
   });
 }
 
+// The page's folder of runs: recordings, saved moments, the note of the
+// run to resume.
+constexpr const char* kRunsFolder = "/runs";
+
+// The page's keys for runs: F9 goes on with the game left, F10 fast
+// forwards a replay, F4 picks the next slot, as in the window. The window's
+// F5 reloads a page, so the page saves in the slot on F8 and returns to it
+// on Shift+F8.
+bool run_key(Session& session, const HostKey& key) {
+  if (key.mods.ctrl || key.mods.alt) return false;
+  if (key.named == NamedKey::f8) return session.key(key.mods.shift ? SessionKey::load : SessionKey::save);
+  if (key.mods.shift) return false;
+  switch (key.named) {
+    case NamedKey::f9:
+      return session.key(SessionKey::resume);
+    case NamedKey::f10:
+      return session.key(SessionKey::fast_forward);
+    case NamedKey::f4:
+      return session.key(SessionKey::next_slot);
+    default:
+      return false;
+  }
+}
+
+// The whole game, recorded, until it ends: a failure is shown until the
+// player goes on; the exit status.
+int play_recorded(WebHost& host) {
+  page::restore_runs(kRunsFolder);
+  SessionOptions options;
+  options.folder = kRunsFolder;
+  options.time_of_day = local_time_of_day();
+  options.save_key = "F8";
+  options.load_key = "Shift+F8";
+  Session session(host, options);
+  session.tell = [](const std::string& message, double seconds) { page::tell(message, seconds); };
+  session.on_offer = [](bool offered) { page::offer_resume(offered); };
+  session.on_failure = [](Machine&, const PlatformFailure&) { page::tell("Press a key to end the game.", 0); };
+  // Each run is a machine of its own; the last one's screen stays on show.
+  Machine ending;
+  session.at_end = [&ending](const Machine& m) {
+    ending.shown = m.shown;
+    ending.text_screen = m.text_screen;
+    ending.play_screen = m.play_screen;
+    page::expose_screen(&ending);
+  };
+  host.take_keys([&session](const HostKey& key) { return run_key(session, key); });
+  const int status = session.run([](Machine& m) {
+    page::expose_screen(&m);
+    GameState g;
+    run_game(m, g);
+  });
+  page::offer_resume(false);
+  return end_game(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,8 +225,5 @@ int main(int argc, char** argv) {
   if (!script.empty()) return play_script(script);
   WebHost host;
   if (level >= 0 && level < kLevelSlots) return play_from_level(host, level);
-  return play(host, [](Machine& m) {
-    GameState g;
-    run_game(m, g);
-  });
+  return play_recorded(host);
 }

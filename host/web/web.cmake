@@ -23,6 +23,7 @@ add_library(wumple_web_host STATIC
   host/web/page_picture.cpp
   host/web/page_audio.cpp
   host/web/web_interpreter.cpp
+  host/web/page_runs.cpp
 )
 target_link_libraries(wumple_web_host PUBLIC wumple_platform wumple_synth wumple_host_common wumple_page)
 

@@ -42,6 +42,7 @@ void WebHost::key_event(Machine& m, const page::KeyEvent& e) {
   }
   // The page itself toggles fullscreen on these.
   if (toggles_fullscreen(k.key)) return;
+  if (take_keys_ && take_keys_(k.key)) return;
   const std::optional<std::string> chars = game_key(k.key);
   if (!chars) return;
   push_key_press(m, *chars);

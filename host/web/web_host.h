@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "host/common/input/key_repeat.h"
 #include "host/web/page_audio.h"
@@ -26,6 +28,10 @@ class WebHost : public Host {
   void idle(Machine& m) override;
   void failure_wait(Machine& m) override;
 
+  // Keys the program takes for itself before the game sees them (the runs'
+  // keys): `take` returns true for a key it has acted on.
+  void take_keys(std::function<bool(const HostKey&)> take) { take_keys_ = std::move(take); }
+
  private:
   // Everything that happened since the last look: key events, the held
   // key's repeat, the picture, the speaker, the game folder.
@@ -45,6 +51,7 @@ class WebHost : public Host {
 
   // The held key that repeats.
   KeyRepeat repeat_;
+  std::function<bool(const HostKey&)> take_keys_;
 };
 
 // The game's folder in the page's file system.

@@ -77,6 +77,12 @@ void Session::say(const std::string& message, double seconds) {
   if (tell) tell(message, seconds);
 }
 
+void Session::set_offer(std::optional<std::string> offer) {
+  const bool changed = offer.has_value() != offer_.has_value();
+  offer_ = std::move(offer);
+  if (changed && on_offer) on_offer(offer_.has_value());
+}
+
 bool Session::key(SessionKey k) {
   // Asked from the window's own turn (its key events): acted on at once,
   // the recorder taking in what that turn has done so far.
@@ -95,13 +101,14 @@ bool Session::key(SessionKey k) {
     case SessionKey::next_slot:
       slot_ = slot_ % kSlots + 1;
       say("Slot " + std::to_string(slot_) +
-          (fs::exists(slot_path(slot_)) ? ": F6 returns to its moment" : ": empty, F5 saves here"));
+          (fs::exists(slot_path(slot_)) ? ": " + options_.load_key + " returns to its moment"
+                                         : ": empty, " + options_.save_key + " saves here"));
       return true;
     case SessionKey::save:
       if (slot_path(slot_).empty() || !write_file_whole(slot_path(slot_), recorder.snapshot())) {
         say("Cannot save in slot " + std::to_string(slot_));
       } else {
-        say("Saved in slot " + std::to_string(slot_) + ": F6 returns here");
+        say("Saved in slot " + std::to_string(slot_) + ": " + options_.load_key + " returns here");
       }
       return true;
     case SessionKey::load: {
@@ -150,8 +157,8 @@ void Session::offer_resume() {
   if (!ok) return;
   path.erase(path.find_last_not_of("\r\n") + 1);
   if (read_start(path, "the game you left", Recorder::Pace::virtual_clock, "")) {
-    offer_ = path;
-    say("F9 goes on with the game you left", 15);
+    set_offer(path);
+    say(options_.resume_key + " goes on with the game you left", 15);
   } else {
     // Refused once, said once.
     std::error_code ec;
@@ -186,7 +193,7 @@ void Session::keep_newest_runs() {
 
 void Session::note_resume(const std::string& path) {
   noted_ = true;
-  offer_.reset();
+  set_offer(std::nullopt);
   if (path.empty() || resume_note_path().empty()) return;
   write_file_whole(resume_note_path(), fs::absolute(path).string() + "\n");
 }
@@ -280,7 +287,7 @@ int Session::run(const std::function<void(Machine&)>& game) {
         start.reset();
       }
       options_.record.clear();
-      offer_.reset();
+      set_offer(std::nullopt);
       continue;
     }
     if (!options_.sound_log.empty()) recorder.sound().write(options_.sound_log);

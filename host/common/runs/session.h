@@ -31,6 +31,9 @@ struct SessionOptions {
   double time_of_day = kNoon;
   // Where the sound log of the last run goes at the end ("" for none).
   std::string sound_log;
+  // The host's keys for resuming, saving and returning to a slot, as its
+  // messages name them.
+  std::string resume_key = "F9", save_key = "F5", load_key = "F6";
 };
 
 // The window's own keys for runs. None of them reaches the game.
@@ -47,6 +50,9 @@ class Session {
   // A failure of the machine, once its message is on the game's screen and
   // before the wait for a key: the window adds what the player can do.
   std::function<void(Machine&, const PlatformFailure&)> on_failure;
+  // The offer to go on with the game left is made (true) or stands no
+  // longer (false): a host may show a button for it.
+  std::function<void(bool offered)> on_offer;
 
   // The player pressed one of the window's keys for runs, in the window's
   // own turn: acted on at once (a resume or a return unwinds the game from
@@ -84,6 +90,7 @@ class Session {
   void forget_resume(const std::string& path);
   void turn(Machine& m);
   void say(const std::string& message, double seconds = 4);
+  void set_offer(std::optional<std::string> offer);
 
   Host& live_;
   SessionOptions options_;
