@@ -6,7 +6,8 @@
 // folder of the page's file system, which the page keeps between visits.
 // The whole game is a session of runs as in the window: every run recorded
 // into the runs' folder, which the page keeps too, and the game left in the
-// middle offered to go on with (F9, or the page's button).
+// middle offered to go on with (F9, or the page's button); given
+// `--replay FILE`, a recording first, at the pace it was played.
 #include <unistd.h>
 
 #include <cstdio>
@@ -178,10 +179,11 @@ bool run_key(Session& session, const HostKey& key) {
 
 // The whole game, recorded, until it ends: a failure is shown until the
 // player goes on; the exit status.
-int play_recorded(WebHost& host) {
+int play_recorded(WebHost& host, const std::string& replay) {
   page::restore_runs(kRunsFolder);
   SessionOptions options;
   options.folder = kRunsFolder;
+  options.replay = replay;
   options.time_of_day = local_time_of_day();
   options.save_key = "F8";
   options.load_key = "Shift+F8";
@@ -210,10 +212,11 @@ int play_recorded(WebHost& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string script;
+  std::string script, replay;
   int level = -1;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--script") script = argv[i + 1];
+    if (std::string(argv[i]) == "--replay") replay = argv[i + 1];
     if (std::string(argv[i]) == "--level") level = std::atoi(argv[i + 1]);
   }
   page::restore_folder(kGameFolder);
@@ -225,5 +228,5 @@ int main(int argc, char** argv) {
   if (!script.empty()) return play_script(script);
   WebHost host;
   if (level >= 0 && level < kLevelSlots) return play_from_level(host, level);
-  return play_recorded(host);
+  return play_recorded(host, replay);
 }

@@ -1,13 +1,19 @@
 // The page's runs against the native wumple-headless: a run played with
 // real key presses on the page's real clock, downloaded, replays natively
-// to the same final screen; a reload offers to go on and the very same
-// frame comes back; slots keep moments across reloads; with the browser's storage failing the game plays on
+// to the same final screen; a recording made by the window, opened in the
+// page, and a run's shared link replay at their pace to the same final
+// screen; a reload offers to go on and the very same frame comes back;
+// slots keep moments across reloads; with the browser's storage failing the game plays on
 // and the page says so once.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { comparePictures, demo, ended, launch, runNative, serve, site, waitForScreen } from './support.mjs';
+import zlib from 'node:zlib';
+import {
+  comparePictures, data, demo, ended, headless, launch, runNative, scratch, serve, site, waitForScreen,
+} from './support.mjs';
 
 let server, browser;
 
@@ -117,6 +123,72 @@ describe('the page\'s runs', () => {
       assert.deepEqual(errors, []);
     } finally {
       await close();
+    }
+  });
+
+  test('a window\'s recording opened in the page, and a run\'s shared link, replay to the same final screen', async () => {
+    // The window (no display: SDL's dummy drivers) replays the demo to ten
+    // keys into level 0 and records that run; closed by a signal, as when
+    // its window is closed.
+    const work = scratch('wumple-window-');
+    const game = path.join(work, 'data');
+    fs.mkdirSync(game);
+    for (const f of fs.readdirSync(data)) fs.copyFileSync(path.join(data, f), path.join(game, f));
+    const tenKeys = demoLines.findIndex((l, i) => i > headingOf(0) && l.startsWith('key ') &&
+      demoLines.slice(headingOf(0), i + 1).filter(k => k.startsWith('key ')).length === 10);
+    fs.writeFileSync(path.join(work, 'part.txt'), demoLines.slice(0, tenKeys + 1).join('\n') + '\n');
+    const recording = path.join(work, 'window-run.txt');
+    const window = spawn(path.join(path.dirname(headless), 'wumple'),
+      ['--data', game, '--record', recording, '--replay', path.join(work, 'part.txt')], {
+        env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy',
+          XDG_DATA_HOME: path.join(work, 'xdg'), XDG_CONFIG_HOME: path.join(work, 'config') },
+        stdio: ['ignore', 'ignore', 'pipe'],
+      });
+    let said = '';
+    window.stderr.on('data', d => { said += d; });
+    const closed = new Promise(r => window.on('exit', r));
+    for (let i = 0; i < 200 && !/your turn/.test(said); ++i) await new Promise(r => setTimeout(r, 50));
+    await new Promise(r => setTimeout(r, 500));
+    window.kill('SIGTERM');
+    assert.equal(await closed, 0, said);
+    const windowRun = fs.readFileSync(recording, 'latin1');
+    assert.match(windowRun, /^recording 1 [^]*\nquit\r?\nsum [0-9a-f]{8}\r?\n$/);
+    const native = runNative(windowRun, { finalShot: true });
+    assert.equal(native.status, 0);
+
+    const { page, errors, close } = await open();
+    const { page: shared, close: closeShared } = await open();
+    try {
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.$eval('#open', b => b.click())]);
+      await Promise.all([page.waitForNavigation(), chooser.accept([recording])]);
+      await page.waitForFunction(() => /your turn/.test(document.getElementById('runs-message').textContent),
+        { timeout: 20000 });
+      assert.equal((await waitForScreen(page, native.png('final.png'), 2)).differing, 0, 'the window\'s run on the page');
+
+      // The page's run now holds the replayed run and what came after: its
+      // link, opened, replays it at its pace; F10 speeds it up.
+      await new Promise(r => setTimeout(r, 1500));
+      await page.$eval('#share', b => b.click());
+      await page.waitForFunction(() => !document.getElementById('share-panel').hidden, { timeout: 5000 });
+      const link = await page.$eval('#share-link', e => e.value);
+      const fragment = /#run=([A-Za-z0-9_-]+)$/.exec(link);
+      assert.ok(fragment, link);
+      const linked = zlib.inflateRawSync(Buffer.from(fragment[1], 'base64url')).toString('latin1');
+      assert.match(linked, /^recording 1 /);
+      const nativeLinked = runNative(linked, { finalShot: true });
+      await shared.goto(link);
+      await shared.waitForFunction(() => window.wumple && window.wumple.screen(), { timeout: 10000 });
+      await shared.keyboard.press('F10');
+      await shared.waitForFunction(() => /fast forward/.test(document.getElementById('runs-message').textContent),
+        { timeout: 5000 });
+      await shared.waitForFunction(() => /your turn/.test(document.getElementById('runs-message').textContent),
+        { timeout: 20000 });
+      assert.equal((await waitForScreen(shared, nativeLinked.png('final.png'), 2)).differing, 0, 'the shared run');
+      assert.equal(await shared.evaluate(() => location.hash), '', 'the link\'s recording is taken out of the address');
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+      await closeShared();
     }
   });
 

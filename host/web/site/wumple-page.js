@@ -115,7 +115,7 @@ const WumplePage = (() => {
       return;
     }
     // The browser's own shortcuts (reload, close, zoom...) stay the browser's.
-    if (e.ctrlKey || e.metaKey) return;
+    if (e.ctrlKey || e.metaKey || e.code === 'F5') return;
     e.preventDefault();
     if (e.repeat) return;
     push(1, e.code, modifiersOf(e));
@@ -450,7 +450,8 @@ const WumplePage = (() => {
     onRuntimeInitialized: () => {
       running = true;
       if (!scriptName) {
-        Module.callMain(workshopLevel !== null ? ['--level', workshopLevel] : []);
+        if (workshopLevel !== null) Module.callMain(['--level', workshopLevel]);
+        else WumpleRuns.startArguments().then(args => Module.callMain(args));
         return;
       }
       fetch(scriptName).then(r => {

@@ -5,8 +5,11 @@
 // visit; the session's words for the player over the picture; the button
 // that goes on with the game left (it presses F9, the resume key) and the
 // one that downloads the run's recording. When the storage is full or
-// blocked the game plays on, and the page says so once. The game calls
-// these through host/web/page_runs.cpp.
+// blocked the game plays on, and the page says so once. "Share this run"
+// makes a link that holds the run's recording (deflated, in the fragment:
+// "#run=..."); such a link, or a recording opened or dropped on the page,
+// is replayed at the pace it was played before the player takes over (the
+// game's --replay). The game calls these through host/web/page_runs.cpp.
 'use strict';
 
 const WumpleRuns = (() => {
@@ -119,11 +122,22 @@ const WumpleRuns = (() => {
     pressKey('F9');
   });
 
-  // The run now under way: the newest recording of the folder.
+  // The run now under way: the newest recording of the folder, by the
+  // moment in its name and then its number ("run-STAMP-2.txt" is newer
+  // than "run-STAMP.txt").
   function currentRun() {
     if (dir === null) return null;
-    const runs = Module.FS.readdir(dir).filter(n => /^run-.*\.txt$/.test(n)).sort();
-    return runs.length ? runs[runs.length - 1] : null;
+    let newest = null, newestKey = '';
+    for (const name of Module.FS.readdir(dir)) {
+      const m = /^run-(\d{4}-\d\d-\d\d-\d{6})(?:-(\d+))?\.txt$/.exec(name);
+      if (!m) continue;
+      const key = m[1] + String(m[2] || 1).padStart(6, '0');
+      if (key > newestKey) {
+        newest = name;
+        newestKey = key;
+      }
+    }
+    return newest;
   }
   function download() {
     const name = currentRun();
@@ -142,5 +156,89 @@ const WumpleRuns = (() => {
     download();
   });
 
-  return { restore, tell, offerResume, keep, currentRun };
+  // ---- Shared runs: a recording in a link, or opened, or dropped.
+
+  const kReplayFile = '/replay.txt';
+  const kOpened = 'wumple.opened';
+  const toBase64Url = bytes => btoa(bytesToText(bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  const fromBase64Url = text => Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')), c => c.charCodeAt(0));
+  async function through(stream, bytes) {
+    return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
+  }
+  async function linkOf(bytes) {
+    const packed = await through(new CompressionStream('deflate-raw'), bytes);
+    return location.href.split('#')[0] + '#run=' + toBase64Url(packed);
+  }
+  // The recording the page is to replay first, if any: the link's, else
+  // one opened or dropped just before. The game's arguments for it.
+  async function startArguments() {
+    let bytes = null;
+    try {
+      const run = /^#run=([A-Za-z0-9_-]+)$/.exec(location.hash);
+      if (run) {
+        history.replaceState(null, '', location.href.split('#')[0]);
+        bytes = await through(new DecompressionStream('deflate-raw'), fromBase64Url(run[1]));
+      } else {
+        const opened = sessionStorage.getItem(kOpened);
+        if (opened !== null) {
+          sessionStorage.removeItem(kOpened);
+          bytes = Uint8Array.from(opened, c => c.charCodeAt(0) & 0xff);
+        }
+      }
+    } catch (e) {
+      tell('This link holds no recording the page can read: the game starts anew.', 8);
+      bytes = null;
+    }
+    if (!bytes) return [];
+    Module.FS.writeFile(kReplayFile, bytes);
+    return ['--replay', kReplayFile];
+  }
+  const sharePanel = document.getElementById('share-panel');
+  const shareLink = document.getElementById('share-link');
+  const openFile = document.getElementById('open-file');
+  async function share() {
+    const name = currentRun();
+    if (!name) return;
+    const link = await linkOf(Module.FS.readFile(dir + '/' + name));
+    shareLink.value = link;
+    sharePanel.hidden = false;
+    shareLink.focus();
+    shareLink.select();
+    if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
+  }
+  // A recording to play: the page starts again with it (in the session's
+  // storage, or in the link where that storage is refused).
+  async function play(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    try {
+      sessionStorage.setItem(kOpened, bytesToText(bytes));
+    } catch (e) {
+      history.replaceState(null, '', await linkOf(bytes));
+    }
+    location.reload();
+  }
+  document.getElementById('share').addEventListener('click', e => {
+    e.currentTarget.blur();
+    share();
+  });
+  document.getElementById('share-close').addEventListener('click', () => { sharePanel.hidden = true; });
+  document.getElementById('open').addEventListener('click', e => {
+    e.currentTarget.blur();
+    openFile.click();
+  });
+  openFile.addEventListener('change', () => {
+    if (openFile.files.length) play(openFile.files[0]);
+  });
+  // A run's link given to the page already open changes only its fragment:
+  // the page starts again to play it.
+  window.addEventListener('hashchange', () => {
+    if (/^#run=/.test(location.hash)) location.reload();
+  });
+  window.addEventListener('dragover', e => e.preventDefault());
+  window.addEventListener('drop', e => {
+    e.preventDefault();
+    if (e.dataTransfer && e.dataTransfer.files.length) play(e.dataTransfer.files[0]);
+  });
+
+  return { restore, tell, offerResume, keep, currentRun, startArguments };
 })();
