@@ -19,6 +19,7 @@
 
 #include "level/level.h"
 #include "platform/host.h"
+#include "platform/services.h"
 #include "play/play.h"
 
 namespace wumple {
@@ -606,10 +607,9 @@ bool replay_shifted(const Machine& start, const GameState& g, const Route& route
     last = std::max({last, static_cast<int>(f) + 1 + shift, 1});
     host.presses_.emplace_back(last, FrameModel::key_chars(key));
   }
-  Machine m = start;
-  m.host = &host;
-  m.file = nullptr;  // the level file is closed once the board is built
-  m.file_mode = FileMode::closed;
+  Machine m;
+  copy_machine(m, start, host);
+  close_files(m);  // the level file is closed once the board is built
   GameState state = g;
   for (int frame = 1; frame <= route.frames + kOvertimeFrames; ++frame) {
     const Outcome o = play_frame(m, state);

@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace wumple {
@@ -14,10 +13,6 @@ namespace {
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 bool write_pgm(const Screen& s, std::FILE* f) {
   std::fprintf(f, "P5\n%d %d\n255\n", s.width, s.height);
@@ -52,7 +47,7 @@ bool write_png(const Screen& s, std::FILE* f) {
 }  // namespace
 
 bool write_screen_image(const Screen& s, const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
+  OpenFile f(std::fopen(path.c_str(), "wb"));
   if (!f) return false;
   const bool ok = ends_with(path, ".pgm") ? write_pgm(s, f.get()) : write_png(s, f.get());
   return ok && std::fflush(f.get()) == 0;
@@ -64,7 +59,7 @@ bool write_screen_shot(const Machine& m, const std::string& path) {
 
 bool write_rgba_png(int width, int height, const std::vector<std::uint8_t>& rgba, const std::string& path) {
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return false;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
+  OpenFile f(std::fopen(path.c_str(), "wb"));
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
