@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "levelkit/campaign.h"
 #include "levelkit/forgiveness.h"
+#include "levelkit/forgiveness_report.h"
 #include "levelkit/level_tools.h"
 #include "levelkit/solver.h"
 #include "level/level.h"
