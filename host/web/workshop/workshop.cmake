@@ -31,6 +31,7 @@ set_target_properties(wumple-workshop PROPERTIES OUTPUT_NAME workshop-kit SUFFIX
 target_link_options(wumple-workshop PRIVATE
   --no-entry
   -sMODULARIZE=1
+  -sEXPORT_ES6=1
   -sEXPORT_NAME=WumpleWorkshopKit
   -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH=1
