@@ -201,10 +201,21 @@ void Session::forget_resume(const std::string& path) {
 }
 
 void Session::turn(Machine& m) {
+  if (!recorder_->replaying()) keep_note();
+  if (on_turn) on_turn(m);
+}
+
+void Session::keep_note() {
+  const GamePhase now = game_phase();
   // A run that has begun a game is the one to go on with from now on.
-  if (!noted_ && m.shown == ScreenMode::play && !recorder_->replaying()) {
+  if (!noted_ && now == GamePhase::playing) {
     if (offer_) say("", 0);
     note_resume(run_path_);
+  }
+  // A finished campaign leaves nothing to go on with.
+  if (noted_ && !finished_ && now == GamePhase::finished) {
+    finished_ = true;
+    forget_resume(run_path_);
   }
 }
 
@@ -220,6 +231,7 @@ int Session::run(const std::function<void(Machine&)>& game) {
     Recorder recorder(live_, clock);
     recorder_ = &recorder;
     noted_ = false;
+    finished_ = false;
     run_path_ = options_.record.empty() ? new_run_path() : options_.record;
     if (!run_path_.empty()) {
       std::string why;
@@ -230,8 +242,13 @@ int Session::run(const std::function<void(Machine&)>& game) {
     }
     if (start) {
       recorder.replay_first(start->script, start->pace);
-      recorder.on_live = [this, why = start->why](Machine&) {
-        note_resume(run_path_);
+      recorder.on_live = [this, &recorder, why = start->why](Machine&) {
+        // The note moves to this run once it holds the whole game it goes
+        // on with (else the run it came from stays the one to resume).
+        if (game_phase() == GamePhase::playing) {
+          if (recorder.keep_now()) note_resume(run_path_);
+          noted_ = true;
+        }
         if (!why.empty()) say(why);
       };
     }
@@ -247,8 +264,9 @@ int Session::run(const std::function<void(Machine&)>& game) {
       forget_resume(run_path_);
     } catch (const QuitRequest& q) {
       status = q.status;
-      // Closed at the title or a screen of text: no game to go on with.
-      if (m.shown == ScreenMode::text) forget_resume(run_path_);
+      // Closed with no game on (or the campaign finished): nothing to go
+      // on with.
+      if (game_phase() != GamePhase::playing) forget_resume(run_path_);
     } catch (const RestartRequest& r) {
       restart = r.recording;
     } catch (const PlatformFailure& failure) {
