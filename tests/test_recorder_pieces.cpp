@@ -21,6 +21,7 @@
 #include "host/common/runs/run_file.h"
 #include "host/common/runs/run_output.h"
 #include "host/common/runs/script.h"
+#include "host/common/runs/sealed_part.h"
 #include "test_support.h"
 
 namespace wumple {
@@ -73,6 +74,46 @@ TEST(RecordingWriter, EverySealedPrefixIsAWholeRecording) {
   ASSERT_EQ(b.steps.size(), 5u);
   EXPECT_EQ(b.steps[4].text, std::string("\0;", 2));
   EXPECT_EQ(w.sealed_size(), w.text().size());
+}
+
+TEST(SealedPart, KeepsARecordingUpToItsLastGoodSum) {
+  RecordingWriter w(kNoon);
+  std::vector<std::size_t> ends = {w.sealed_size()};
+  for (int part = 1; part <= 3; ++part) {
+    w.polls_to(part * 10, part);
+    w.key("p");
+    w.seal();
+    ends.push_back(w.sealed_size());
+  }
+  const std::string whole = w.text();
+  auto with_byte = [&](std::size_t at, char c) {
+    std::string t = whole;
+    t[at] = c;
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t kept;  // bytes
+  };
+  const std::vector<Case> cases = {
+      {"whole", whole, whole.size()},
+      {"cut in the last part's middle", whole.substr(0, ends[2] + 3), ends[2]},
+      {"cut in its sum line", whole.substr(0, whole.size() - 2), ends[2]},
+      {"a bad byte in the second part", with_byte(ends[1] + 1, 'x'), ends[1]},
+      {"a bad last sum", with_byte(whole.size() - 2, whole[whole.size() - 2] == '0' ? '1' : '0'), ends[2]},
+      {"cut in the header", whole.substr(0, 10), 0},
+  };
+  for (const Case& c : cases) {
+    const SealedPart p = sealed_part(c.text);
+    EXPECT_EQ(p.text, whole.substr(0, c.kept)) << c.what;
+    if (c.kept > 0) {
+      EXPECT_NO_THROW(read_script(p.text)) << c.what;
+    }
+  }
+  // The header and its sum, then three parts of a poll, a key and a sum.
+  EXPECT_EQ(sealed_part(whole).lines_kept, 11);
+  EXPECT_EQ(sealed_part(whole.substr(0, ends[2] + 3)).lines_total, 9);
 }
 
 TEST(KeyboardWatch, TellsKeysTakenBackFromPresses) {

@@ -4,12 +4,18 @@
 // resumed run takes the note over only once it holds the whole game.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "front/game_progress.h"
+#include "host/common/runs/sealed_part.h"
 #include "host/common/runs/session.h"
 #include "recording_support.h"
 #include "scenario_support.h"
@@ -26,6 +32,7 @@ struct SessionRun {
   GameState g;
   GameProgress progress{g};
   std::vector<GamePhase> phases;
+  std::vector<std::string> said;
   int status = -1;
 
   void run(const std::string& folder, const std::string& player,
@@ -35,6 +42,9 @@ struct SessionRun {
     SessionOptions o;
     o.folder = folder;
     Session session(live, o);
+    session.tell = [this](const std::string& message, double) {
+      if (!message.empty()) said.push_back(message);
+    };
     session.phase = [this] { return progress.phase(); };
     session.on_turn = [&](const Machine&) {
       if (phases.empty() || phases.back() != progress.phase()) phases.push_back(progress.phase());
@@ -144,6 +154,178 @@ TEST(Session, AResumedRunTakesTheNoteOnlyHoldingTheWholeGame) {
   const RunResult replayed = run_replayed(on_disk);
   EXPECT_EQ(replayed.game.level_index, at_live_level);
   EXPECT_EQ(at_live_level, 3);
+}
+
+// Everything said, one message a line.
+std::string all_said(const SessionRun& r) {
+  std::string text;
+  for (const std::string& m : r.said) text += m + "\n";
+  return text;
+}
+
+// The files of a folder, by name.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Into level 1 and a few steps along it.
+const char* const kIntoLevelOne = "polls 2\nkey 1\npolls 40\nkey q\npolls 20\n";
+
+TEST(Session, F6OnASlotThatHoldsNoMomentSaysSoAndPlayGoesOn) {
+  ScratchDir dir(ScratchDir::entered);
+  dir.copy_data();
+  const std::string folder = dir.file("runs");
+  std::filesystem::create_directories(folder);
+  const std::string slot = folder + "/slot-1.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string says;
+  };
+  const std::string header = recording_header(kNoon) + "\n";
+  const std::vector<Case> cases = {
+      {"no file", [] {}, "Slot 1 is empty"},
+      {"an empty file", [&] { write_file(slot, ""); }, "Slot 1 is empty: its file holds nothing"},
+      {"a folder", [&] { std::filesystem::create_directory(slot); }, "Slot 1 cannot be used: " + slot + ": it is a folder"},
+      {"a plain script", [&] { write_file(slot, "polls 2\nkey 1\n"); }, "Slot 1 holds no saved moment"},
+      {"a damaged recording", [&] { write_file(slot, header + sum_line(crc32(header) + 1) + "\n"); },
+       "Slot 1 cannot be used: the recording is damaged"},
+      {"another version's", [&] { write_file(slot, "recording 2 clock 12:00:00.00\nsum 00000000\n"); },
+       "Slot 1 cannot be used: a recording of format 2"},
+  };
+  for (const Case& c : cases) {
+    std::error_code ec;
+    std::filesystem::remove_all(slot, ec);
+    c.make();
+    SessionRun r;
+    r.run(folder, std::string(kIntoLevelOne) + "polls 30\nquit\n", [](Session& session, Machine&, long long call) {
+      if (call == 50) session.key(SessionKey::load);
+    });
+    EXPECT_NE(all_said(r).find(c.says), std::string::npos) << c.what << ": " << all_said(r);
+    EXPECT_EQ(all_said(r).find("Back in slot"), std::string::npos) << c.what;
+    // Play went on in level 1, not back at the title.
+    EXPECT_EQ(r.progress.phase(), GamePhase::playing) << c.what;
+    EXPECT_EQ(r.g.level_index, 0) << c.what;
+  }
+}
+
+TEST(Session, ARunWhoseEndWasLostGoesOnFromItsLastWholePartAndSaysSo) {
+  ScratchDir dir(ScratchDir::entered);
+  dir.copy_data();
+  const std::string folder = dir.file("runs");
+  const std::string demo = demo_text();
+  SessionRun first;
+  first.run(folder, demo.substr(0, demo.find("# level 4 ")) + "polls 30\nquit\n");
+  const std::string left = noted(folder);
+  const std::string whole = file_bytes(left);
+  // Cut in the middle of a line well after level 2 began; and, apart, a
+  // bad byte there.
+  const std::size_t at = whole.size() * 3 / 4;
+  const std::string cut = whole.substr(0, at);
+  std::string bad = whole;
+  bad[at] = bad[at] == '1' ? '2' : '1';
+  for (const std::string& damaged : {cut, bad}) {
+    write_file(left, damaged);
+    write_file(folder + "/resume", left + "\n");
+    SessionRun again;
+    again.run(folder, "wait 2\nquit\n", [](Session& session, Machine&, long long call) {
+      if (call == 1) session.key(SessionKey::resume);
+    });
+    EXPECT_NE(all_said(again).find("lines are whole: the game goes on from there"), std::string::npos)
+        << all_said(again);
+    const RunResult kept = run_replayed(sealed_part(damaged).text);
+    EXPECT_GE(again.g.level_index, 2);
+    EXPECT_EQ(again.g.level_index, kept.game.level_index);
+  }
+}
+
+TEST(Session, AFullDiskStopsTheRecordingOnceKeepingItWholeAndPlayGoesOn) {
+  ScratchDir dir(ScratchDir::entered);
+  dir.copy_data();
+  const std::string folder = dir.file("runs");
+  const std::string demo = demo_text();
+  // The size limit of files stands in for a full disk.
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 3000;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  SessionRun r;
+  r.run(folder, demo.substr(0, demo.find("# level 6 ")) + "polls 30\nquit\n", [](Session& session, Machine&, long long call) {
+    if (call == 3000) session.key(SessionKey::save);
+  });
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(r.g.level_index, 6) << "play did not go on";
+  const std::string said = all_said(r);
+  const std::string stopped = "The game is no longer recorded: cannot write ";
+  ASSERT_NE(said.find(stopped), std::string::npos) << said;
+  EXPECT_EQ(said.find(stopped), said.rfind(stopped)) << "told more than once: " << said;
+  // The run's file, whole, and no file left half written beside it.
+  std::vector<std::string> runs;
+  for (const std::string& name : names_in(folder)) {
+    EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    if (name.rfind("run-", 0) == 0) runs.push_back(folder + "/" + name);
+  }
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string kept = file_bytes(runs[0]);
+  EXPECT_LE(kept.size(), 3000u);
+  EXPECT_NO_THROW(read_script(kept));
+  if (said.find("Cannot save in slot 1") == std::string::npos) {
+    EXPECT_NO_THROW(read_script(file_bytes(folder + "/slot-1.txt"))) << said;
+  }
+}
+
+TEST(Session, APlainFileWhereTheFolderShouldBeIsToldAndPlayGoesOn) {
+  ScratchDir dir(ScratchDir::entered);
+  dir.copy_data();
+  write_file(dir.file("runs"), "not a folder");
+  SessionRun r;
+  r.run(dir.file("runs"), std::string(kIntoLevelOne) + "quit\n");
+  EXPECT_NE(all_said(r).find(dir.file("runs") + " is not a folder"), std::string::npos) << all_said(r);
+  EXPECT_EQ(file_bytes(dir.file("runs")), "not a folder");
+  EXPECT_EQ(r.progress.phase(), GamePhase::playing);
+}
+
+TEST(Session, TwoProgramsAtOnceEachKeepTheirOwnRunAndSlotsStayWhole) {
+  ScratchDir dir(ScratchDir::entered);
+  dir.copy_data();
+  for (int round = 0; round < 6; ++round) {
+    const std::string folder = dir.file("runs-" + std::to_string(round));
+    std::vector<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        SessionRun r;
+        r.run(folder, std::string(kIntoLevelOne) + "polls 20\nquit\n", [](Session& session, Machine&, long long call) {
+          if (call == 60) session.key(SessionKey::save);
+        });
+        ::_exit(r.status == 0 && r.g.level_index == 0 ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+    std::vector<std::string> runs;
+    for (const std::string& name : names_in(folder)) {
+      EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+      if (name.rfind("run-", 0) == 0) runs.push_back(folder + "/" + name);
+    }
+    ASSERT_EQ(runs.size(), 2u) << "round " << round;
+    for (const std::string& run : runs) {
+      const RunResult replayed = run_replayed(file_bytes(run));
+      EXPECT_EQ(replayed.game.game_mode, 1) << run;
+    }
+    EXPECT_NO_THROW(read_script(file_bytes(folder + "/slot-1.txt")));
+  }
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ class Session {
   std::optional<Start> read_start(const std::string& path, const std::string& what, Recorder::Pace pace,
                                   const std::string& why);
   void offer_resume();
-  std::string new_run_path();
+  // This run's recording: its file made (run_path_), or false with why.
+  bool start_run_file(Recorder& recorder, std::string& why);
   void keep_newest_runs();
   void note_resume(const std::string& path);
   void forget_resume(const std::string& path);
@@ -102,6 +103,8 @@ class Session {
   std::string run_path_;
   bool noted_ = false;
   bool finished_ = false;
+  std::string folder_trouble_;
+  bool note_trouble_told_ = false;
   std::optional<std::string> offer_;  // the run the player may resume
   int slot_ = 1;
 };
