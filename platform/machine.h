@@ -65,6 +65,11 @@ struct SpeakerEntry {
 // The one open text file.
 enum class FileMode { closed, reading, writing };
 
+// Which keyboard call the game is making when it tells its host: a paced
+// poll (it takes a key, if there is one, once the host returns) or a wait
+// for a press (the key pressed stays in the buffer).
+enum class KeyboardCall { none, poll, wait_key };
+
 // Closes the machine's open file when its handle lets go of it.
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -114,6 +119,8 @@ struct MachineState {
   std::uint64_t keys_buffered = 0;
   // When the previous poll_key returned, in machine seconds.
   double last_poll = -1;
+  // The keyboard call the host is told of now (or was told of last).
+  KeyboardCall keyboard_call = KeyboardCall::none;
 
   // Drawing done but not yet paid for in time.
   double drawing_debt = 0;
