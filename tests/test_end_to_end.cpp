@@ -715,6 +715,25 @@ TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(data_.read("config/wumple/settings.conf"),
             "# mine\nvolume = 90\nwindow = 800x600\nfullscreen = yes\n");
+
+  // A file that is no settings file is said, played around and never
+  // written over, even when the player changes what would be remembered.
+  const std::string damaged("volume = 40\n\0\0\0window = 800x600\n", 32);
+  data_.write("config/wumple/settings.conf", damaged);
+  game_.reset();
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for_size(960, 720));
+  ASSERT_TRUE(wait_for(title_shown));
+  press("F11 F2");
+  ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  close_window(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(data_.read("config/wumple/settings.conf"), damaged);
+  EXPECT_NE(data_.read("game.log").find("settings.conf (it holds bytes that are not text); the game plays on its defaults"),
+            std::string::npos)
+      << data_.read("game.log");
 }
 
 TEST_F(EndToEnd, AltEnterGoesFullscreenAndBackAndNeverReachesTheGame) {
