@@ -72,8 +72,20 @@ void tell_player(const std::string& text) {
   show_message_box("Wumple", wrapped(sentence, 64));
 }
 
+// Whether the launcher fills `folder` with the installed level files at
+// every start: it says so for the folder it gave the game, never for one
+// the player chose with --data.
+bool launcher_fills(const std::string& folder) {
+  const char* filled = std::getenv("WUMPLE_FILLED_DATA");
+  if (!filled || !*filled) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(filled, folder, ec);
+}
+
 // What the player can do about a failure of the machine, beside its own
-// message: which file, in which folder, and what to do.
+// message: which file, in which folder, and what to do. The file's name is
+// never the first word: the sentence is capitalised, the name is kept as
+// it is.
 std::string explain_failure(const PlatformFailure& failure, const std::string& folder) {
   const std::string what = failure.what();
   const std::string& file = failure.file;
@@ -82,13 +94,14 @@ std::string explain_failure(const PlatformFailure& failure, const std::string& f
       installed && *installed ? " The installed level files are in " + std::string(installed) + "." : "";
   if (file.empty()) return what + ".";
   if (what == kFileNotFound) {
-    return "the game looked for " + file + " in " + folder + " and it is not there." + installed_copy +
-           " Start wumple again to have a missing level file put back, copy " + file +
+    const std::string put_back = launcher_fills(folder) ? " Start wumple again to have a missing level file put back," : "";
+    return "the game looked for " + file + " in " + folder + " and it is not there." + installed_copy + put_back +
+           (put_back.empty() ? " Copy " : " copy ") + file +
            " there yourself, or start the game with --data DIR in a folder that holds the level files.";
   }
   if (what == kInputPastEnd) {
-    return file + " in " + folder + " ended before the board's end marker (a line holding only *). See what is " +
-           "wrong with: wumple-level check " + folder + "/" + file + "." + installed_copy;
+    return "the level file " + file + " in " + folder + " ended before the board's end marker (a line holding only " +
+           "*). See what is wrong with: wumple-level check " + folder + "/" + file + "." + installed_copy;
   }
   if (what == kPermissionDenied) {
     return "the game may not use " + file + " in " + folder + ". Make the folder and the file yours to read and " +
