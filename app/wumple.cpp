@@ -31,6 +31,7 @@
 #include "host/common/runs/script.h"
 #include "host/common/runs/session.h"
 #include "host/common/settings/settings.h"
+#include "host/common/settings/settings_file.h"
 #include "host/common/clock/time_of_day.h"
 #include "host/sdl/message_box.h"
 #include "host/sdl/sdl_host.h"
@@ -72,8 +73,20 @@ void tell_player(const std::string& text) {
   show_message_box("Wumple", wrapped(sentence, 64));
 }
 
+// Whether the launcher fills `folder` with the installed level files at
+// every start: it says so for the folder it gave the game, never for one
+// the player chose with --data.
+bool launcher_fills(const std::string& folder) {
+  const char* filled = std::getenv("WUMPLE_FILLED_DATA");
+  if (!filled || !*filled) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(filled, folder, ec);
+}
+
 // What the player can do about a failure of the machine, beside its own
-// message: which file, in which folder, and what to do.
+// message: which file, in which folder, and what to do. The file's name is
+// never the first word: the sentence is capitalised, the name is kept as
+// it is.
 std::string explain_failure(const PlatformFailure& failure, const std::string& folder) {
   const std::string what = failure.what();
   const std::string& file = failure.file;
@@ -82,13 +95,14 @@ std::string explain_failure(const PlatformFailure& failure, const std::string& f
       installed && *installed ? " The installed level files are in " + std::string(installed) + "." : "";
   if (file.empty()) return what + ".";
   if (what == kFileNotFound) {
-    return "the game looked for " + file + " in " + folder + " and it is not there." + installed_copy +
-           " Start wumple again to have a missing level file put back, copy " + file +
+    const std::string put_back = launcher_fills(folder) ? " Start wumple again to have a missing level file put back," : "";
+    return "the game looked for " + file + " in " + folder + " and it is not there." + installed_copy + put_back +
+           (put_back.empty() ? " Copy " : " copy ") + file +
            " there yourself, or start the game with --data DIR in a folder that holds the level files.";
   }
   if (what == kInputPastEnd) {
-    return file + " in " + folder + " ended before the board's end marker (a line holding only *). See what is " +
-           "wrong with: wumple-level check " + folder + "/" + file + "." + installed_copy;
+    return "the level file " + file + " in " + folder + " ended before the board's end marker (a line holding only " +
+           "*). See what is wrong with: wumple-level check " + folder + "/" + file + "." + installed_copy;
   }
   if (what == kPermissionDenied) {
     return "the game may not use " + file + " in " + folder + ". Make the folder and the file yours to read and " +
@@ -107,6 +121,8 @@ struct SettingsFile {
   std::string path;
   std::string text;
   bool found = false;
+  // Found but unusable: the game never writes over it.
+  bool left_alone = false;
   Settings settings;
   Bindings bindings = Bindings::defaults();
 };
@@ -115,13 +131,17 @@ SettingsFile load_settings() {
   SettingsFile f;
   f.path = settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (f.path.empty()) return f;
-  std::ifstream in(f.path, std::ios::binary);
-  if (in) {
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    f.text = bytes.str();
+  const SettingsFileText on_disk = read_settings_file(f.path);
+  if (on_disk.state == SettingsFileText::unusable) {
+    // The player's file, whatever is wrong with it: not written over.
+    std::fprintf(stderr, "wumple: cannot use the settings file %s (%s); the game plays on its defaults and leaves the "
+                 "file as it is\n", f.path.c_str(), on_disk.why.c_str());
     f.found = true;
+    f.left_alone = true;
+    return f;
   }
+  f.found = on_disk.state == SettingsFileText::read;
+  f.text = on_disk.text;
   std::vector<SettingsProblem> problems;
   f.settings = read_settings(f.text, problems);
   f.bindings.apply(f.settings.bindings, problems);
@@ -133,16 +153,10 @@ SettingsFile load_settings() {
   return f;
 }
 
-// Writes the settings file whole or not at all.
-bool save_settings_text(const std::string& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!(out << text) || !out.flush()) return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+// Writes the settings file whole or not at all, and says so when it cannot.
+void save_settings_text(const std::string& path, const std::string& text) {
+  const std::string fault = replace_settings_file(path, text);
+  if (!fault.empty()) std::fprintf(stderr, "wumple: could not write the settings file %s: %s\n", path.c_str(), fault.c_str());
 }
 
 // Where the screen-shot key puts its pictures: $XDG_PICTURES_DIR/wumple,
@@ -190,7 +204,7 @@ std::vector<std::pair<std::string, std::string>> remembered(const WindowState& w
 // What the player changed of the window during the run goes into the
 // settings file; all else in it stays as it was.
 void remember(const SettingsFile& file, const WindowState& at_start, const WindowState& at_end) {
-  if (file.path.empty()) return;
+  if (file.path.empty() || file.left_alone) return;
   std::vector<std::pair<std::string, std::string>> changed;
   const auto before = remembered(at_start), after = remembered(at_end);
   for (std::size_t i = 0; i < after.size(); ++i) {
@@ -198,15 +212,13 @@ void remember(const SettingsFile& file, const WindowState& at_start, const Windo
   }
   if (changed.empty()) return;
   // Read again: the player may have edited it while the game ran.
-  std::string text;
-  if (std::ifstream in(file.path, std::ios::binary); in) {
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
+  const SettingsFileText now = read_settings_file(file.path);
+  if (now.state == SettingsFileText::unusable) {
+    std::fprintf(stderr, "wumple: cannot use the settings file %s any more (%s); what changed is not kept\n",
+                 file.path.c_str(), now.why.c_str());
+    return;
   }
-  if (!save_settings_text(file.path, update_settings_text(text, changed))) {
-    std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
-  }
+  save_settings_text(file.path, update_settings_text(now.text, changed));
 }
 
 // The player's folder for recordings: $XDG_DATA_HOME/wumple/recordings,
@@ -280,9 +292,7 @@ int run(const CommandLine& line) {
   const WindowState at_start = host.window_state();
   if (!file.found && !file.path.empty()) {
     file.text = default_settings_text(Bindings::defaults().settings_section());
-    if (!save_settings_text(file.path, file.text)) {
-      std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
-    }
+    save_settings_text(file.path, file.text);
   }
   SessionOptions options;
   options.folder = recordings_folder();
