@@ -70,6 +70,7 @@ struct FileCloser {
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 struct Machine;
+// Named here so that Machine can let it copy its state; described below.
 void copy_machine(Machine& copy, const Machine& m, Host& host);
 
 // Everything of the machine but its open file handle: what a copy takes
