@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/palette.h"
+
 namespace wumple {
 
 class Host;
@@ -25,10 +27,6 @@ class Host;
 // 80x25 cells of 8x14, the play screen 320x200 in 256 colours with 40x25
 // cells of 8x8.
 enum class ScreenMode { text, play };
-
-struct Rgb {
-  std::uint8_t r, g, b;
-};
 
 // One screen: its size, its text grid and its pixels as palette indices.
 struct Screen {
@@ -77,6 +75,7 @@ struct FileCloser {
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 struct Machine;
+// Named here so that Machine can let it copy its state; described below.
 void copy_machine(Machine& copy, const Machine& m, Host& host);
 
 // Everything of the machine but its open file handle: what a copy takes
