@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "front/controls.h"
 #include "front/game_title.h"
 #include "front/worm_icon.h"
 #include "host/capture/screen_image.h"
@@ -106,7 +107,7 @@ struct SettingsFile {
   std::string text;
   bool found = false;
   Settings settings;
-  Bindings bindings = Bindings::defaults();
+  Bindings bindings = default_bindings();
 };
 
 SettingsFile load_settings() {
@@ -265,7 +266,7 @@ int run(const CommandLine& line) {
   SdlHost host(window_options(settings, file.bindings, g));
   const WindowState at_start = host.window_state();
   if (!file.found && !file.path.empty()) {
-    file.text = default_settings_text(Bindings::defaults().settings_section());
+    file.text = default_settings_text(bindings_section(default_bindings()));
     if (!save_settings_text(file.path, file.text)) {
       std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
     }
