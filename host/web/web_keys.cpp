@@ -1,7 +1,8 @@
-// The page's key codes as tables: the printable keys with their unshifted
-// US characters, the named keys, and the bindings of the page.
+// The page's key codes as a table: the printable keys with their unshifted
+// US characters and the named keys; the standard gamepad's buttons.
 #include "host/web/web_keys.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "host/web/page.h"
@@ -78,19 +79,15 @@ constexpr CodeKey kCodeKeys[] = {
     {"NumpadMultiply", NamedKey::keypad_multiply, 0},
     {"NumpadSubtract", NamedKey::keypad_minus, 0},
     {"NumpadAdd", NamedKey::keypad_plus, 0},
+    {"Pause", NamedKey::pause, 0},
 };
 
-// The page's bindings: the arrow keys steer as the game's own keys do,
-// Right east, Left west, Up north-east, Down south-west.
-struct Binding {
-  NamedKey from;
-  char to;
-};
-constexpr Binding kBindings[] = {
-    {NamedKey::right, 'p'},  // east
-    {NamedKey::left, 'o'},   // west
-    {NamedKey::up, 'q'},     // north-east
-    {NamedKey::down, 'a'},   // south-west
+// The buttons of the browser's standard gamepad, by index.
+constexpr std::optional<PadInput> kPadButtons[] = {
+    PadInput::south,          PadInput::east,     PadInput::west,      PadInput::north,
+    PadInput::left_shoulder,  PadInput::right_shoulder, std::nullopt,  std::nullopt,
+    PadInput::back,           PadInput::start,    std::nullopt,        std::nullopt,
+    PadInput::dpad_up,        PadInput::dpad_down, PadInput::dpad_left, PadInput::dpad_right,
 };
 
 }  // namespace
@@ -109,13 +106,12 @@ WebKey web_key(const std::string& code, int modifiers) {
     k.key.character = kCodeKeys[i].character;
     break;
   }
-  for (const Binding& b : kBindings) {
-    if (b.from == k.key.named) {
-      k.key.named = NamedKey::none;
-      k.key.character = b.to;
-    }
-  }
   return k;
+}
+
+std::optional<PadInput> web_pad_button(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kPadButtons))) return std::nullopt;
+  return kPadButtons[index];
 }
 
 }  // namespace wumple
