@@ -17,7 +17,8 @@ const browser = Object.fromEntries([
 const worklet = { AudioWorkletProcessor: 'readonly', registerProcessor: 'readonly' };
 
 const pages = [
-  { files: ['site/wumple-page.js', 'site/page-*.js'], sourceType: 'module', globals: browser },
+  { files: ['site/page-*.js'], sourceType: 'module', globals: browser },
+  { files: ['site/wumple-page.js'], sourceType: 'script', globals: browser },
   { files: ['site/speaker-worklet.js'], sourceType: 'script', globals: worklet },
 ];
 
