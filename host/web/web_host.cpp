@@ -27,23 +27,6 @@ constexpr double kCloseEnough = 0.0005;
 // How long the host's short messages stay.
 constexpr double kMessageSeconds = 1.5;
 
-// The pad input of a stick direction.
-std::optional<PadInput> stick_input(StickDirection d) {
-  switch (d) {
-    case StickDirection::up:
-      return PadInput::stick_up;
-    case StickDirection::down:
-      return PadInput::stick_down;
-    case StickDirection::left:
-      return PadInput::stick_left;
-    case StickDirection::right:
-      return PadInput::stick_right;
-    case StickDirection::none:
-      break;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 WebHost::WebHost(WebHostOptions options)
@@ -52,6 +35,7 @@ WebHost::WebHost(WebHostOptions options)
       inputs_(bindings_, true,
               {[this] { return clock_.paused(); }, [this] { resume(); },
                [this](Machine& m, HostAction a) { host_action(m, a); }}),
+      page_inputs_(inputs_),
       title_(options_.title) {
   read_settings_text();
 }
@@ -139,41 +123,14 @@ void WebHost::host_action(Machine& m, HostAction action) {
 }
 
 void WebHost::event(Machine& m, const page::KeyEvent& e) {
-  const double n = host_now();
+  if (page_inputs_.take(m, e, host_now())) return;
   switch (e.kind) {
-    case page::KeyEvent::down: {
-      const WebKey k = web_key(e.code, e.modifiers);
-      mods_ = k.key.mods;
-      inputs_.key_down(m, k.key, k.id, n);
-      break;
-    }
-    case page::KeyEvent::up: {
-      const WebKey k = web_key(e.code, e.modifiers);
-      mods_ = k.key.mods;
-      inputs_.key_up(m, k.id);
-      break;
-    }
     case page::KeyEvent::blur:
       inputs_.stop(m);
       if (settings_.pause_on_focus_loss) pause(m);
       break;
     case page::KeyEvent::click:
       resume();
-      break;
-    case page::KeyEvent::pad_button:
-      if (const std::optional<PadInput> input = web_pad_button(e.index)) inputs_.pad(m, *input, e.modifiers != 0, n);
-      break;
-    case page::KeyEvent::pad_stick: {
-      const std::optional<PadInput> before = stick_input(stick_.held());
-      const std::optional<PadInput> after = stick_input(stick_.move(e.x, e.y));
-      if (before == after) break;
-      if (before) inputs_.pad(m, *before, false, n);
-      if (after) inputs_.pad(m, *after, true, n);
-      break;
-    }
-    case page::KeyEvent::pad_gone:
-      stick_ = PadStick();
-      inputs_.pad_gone(m);
       break;
     case page::KeyEvent::settings:
       read_settings_text();
@@ -183,6 +140,8 @@ void WebHost::event(Machine& m, const page::KeyEvent& e) {
         host_action(m, a->host);
       }
       break;
+    default:
+      break;
   }
 }
 
@@ -190,7 +149,7 @@ double WebHost::service(Machine& m) {
   page::KeyEvent e;
   while (page::take_key_event(e)) event(m, e);
   const double hn = host_now();
-  inputs_.repeat(m, hn, mods_);
+  page_inputs_.repeat(m, hn);
   message_.expire(hn);
   const bool pausing = clock_.paused();
   picture_.update(m, pausing, message_.text());

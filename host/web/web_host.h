@@ -15,7 +15,6 @@
 
 #include "host/common/clock/pause_clock.h"
 #include "host/common/input/bindings.h"
-#include "host/common/input/pad_stick.h"
 #include "host/common/input/window_inputs.h"
 #include "host/common/picture/overlay.h"
 #include "host/common/picture/window_title.h"
@@ -24,6 +23,7 @@
 #include "host/web/page.h"
 #include "host/web/page_audio.h"
 #include "host/web/page_picture.h"
+#include "host/web/web_keys.h"
 #include "platform/host.h"
 
 namespace wumple {
@@ -71,9 +71,7 @@ class WebHost : public Host {
   std::string settings_text_;
   Bindings bindings_;
   WindowInputs inputs_;
-  PadStick stick_;
-  // The modifiers of the last key event, for the held key's repeats.
-  KeyModifiers mods_;
+  PageInputs page_inputs_;
   HostMessage message_;
   WindowTitle title_;
   Volume volume_;

@@ -1,5 +1,6 @@
 // The page's key codes as a table: the printable keys with their unshifted
-// US characters and the named keys; the standard gamepad's buttons.
+// US characters and the named keys; the standard gamepad's buttons; the
+// page's input events given to the window's pieces.
 #include "host/web/web_keys.h"
 
 #include <iterator>
@@ -90,6 +91,23 @@ constexpr std::optional<PadInput> kPadButtons[] = {
     PadInput::dpad_up,        PadInput::dpad_down, PadInput::dpad_left, PadInput::dpad_right,
 };
 
+// The pad input of a stick direction.
+std::optional<PadInput> stick_input(StickDirection d) {
+  switch (d) {
+    case StickDirection::up:
+      return PadInput::stick_up;
+    case StickDirection::down:
+      return PadInput::stick_down;
+    case StickDirection::left:
+      return PadInput::stick_left;
+    case StickDirection::right:
+      return PadInput::stick_right;
+    case StickDirection::none:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 WebKey web_key(const std::string& code, int modifiers) {
@@ -112,6 +130,45 @@ WebKey web_key(const std::string& code, int modifiers) {
 std::optional<PadInput> web_pad_button(int index) {
   if (index < 0 || index >= static_cast<int>(std::size(kPadButtons))) return std::nullopt;
   return kPadButtons[index];
+}
+
+}  // namespace wumple
+
+namespace wumple {
+
+bool PageInputs::take(Machine& m, const page::KeyEvent& e, double now) {
+  switch (e.kind) {
+    case page::KeyEvent::down: {
+      const WebKey k = web_key(e.code, e.modifiers);
+      mods_ = k.key.mods;
+      inputs_.key_down(m, k.key, k.id, now);
+      return true;
+    }
+    case page::KeyEvent::up: {
+      const WebKey k = web_key(e.code, e.modifiers);
+      mods_ = k.key.mods;
+      inputs_.key_up(m, k.id);
+      return true;
+    }
+    case page::KeyEvent::pad_button:
+      if (const std::optional<PadInput> input = web_pad_button(e.index)) inputs_.pad(m, *input, e.modifiers != 0, now);
+      return true;
+    case page::KeyEvent::pad_stick: {
+      const std::optional<PadInput> before = stick_input(stick_.held());
+      const std::optional<PadInput> after = stick_input(stick_.move(e.x, e.y));
+      if (before != after) {
+        if (before) inputs_.pad(m, *before, false, now);
+        if (after) inputs_.pad(m, *after, true, now);
+      }
+      return true;
+    }
+    case page::KeyEvent::pad_gone:
+      stick_ = PadStick();
+      inputs_.pad_gone(m);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace wumple

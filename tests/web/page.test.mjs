@@ -36,6 +36,8 @@ async function open(url, { prepare, prepareArg } = {}) {
   await page.setViewport({ width: 1024, height: 768 });
   if (prepare) await page.evaluateOnNewDocument(prepare, prepareArg);
   await page.goto(url);
+  // The page's modules are loaded by its script after the page itself.
+  await page.waitForFunction(() => window.wumple);
   return { page, errors, close: () => context.close() };
 }
 

@@ -30,13 +30,20 @@ function forControl(e) {
   return Boolean(t && t.closest && t !== document.body && t.closest('button, a, input, textarea, select, #panel'));
 }
 
+// The modifier keys other than Shift (which is a key to the game): told to
+// the host (a held key repeats with the modifiers held now) and left to
+// the browser as well.
+const kModifierCodes = new Set(['ControlLeft', 'ControlRight', 'MetaLeft', 'MetaRight', 'AltLeft', 'AltRight']);
+
 // What the page does with a key going down: 'fullscreen' (F11, Alt+Enter,
 // toggled by the page, which the browser lets only its own handler do),
 // 'page' (the page's or the browser's: its shortcuts under Ctrl or Meta,
-// Tab while the game is not played, keys for a focused control), or 'game'.
+// Tab while the game is not played, keys for a focused control),
+// 'modifier' (the host hears of it, the browser keeps it) or 'game'.
 export function keyDownGoesTo(e, playing) {
   if (e.code === 'F11' || (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter'))) return 'fullscreen';
   if (forControl(e)) return 'page';
+  if (kModifierCodes.has(e.code)) return 'modifier';
   if (e.ctrlKey || e.metaKey) return 'page';
   if (e.code === 'Tab' && !playing()) return 'page';
   return 'game';
@@ -72,6 +79,9 @@ export function createInput({ wake, activity, playing, toggleFullscreen, touchPa
         return;
       case 'page':
         return;
+      case 'modifier':
+        if (!e.repeat) push({ kind: Kind.down, code: e.code, modifiers: modifiersOf(e) });
+        return;
       default:
         // Arrows and Space never scroll the page; the browser's repeats are
         // not the game's.
@@ -82,7 +92,7 @@ export function createInput({ wake, activity, playing, toggleFullscreen, touchPa
   // A key's release always reaches the host, whatever is held with it, so
   // that no key goes on repeating.
   window.addEventListener('keyup', e => {
-    if (!forControl(e) && !e.ctrlKey && !e.metaKey) e.preventDefault();
+    if (!forControl(e) && !e.ctrlKey && !e.metaKey && !kModifierCodes.has(e.code)) e.preventDefault();
     push({ kind: Kind.up, code: e.code, modifiers: modifiersOf(e) });
   });
   window.addEventListener('blur', () => push({ kind: Kind.blur }));
