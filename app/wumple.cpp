@@ -293,9 +293,7 @@ int run(const CommandLine& line) {
   const WindowState at_start = host.window_state();
   if (!file.found && !file.path.empty()) {
     file.text = default_settings_text(bindings_section(default_bindings()));
-    if (!save_settings_text(file.path, file.text)) {
-      std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
-    }
+    save_settings_text(file.path, file.text);
   }
   SessionOptions options;
   options.folder = recordings_folder();
