@@ -45,15 +45,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "action puzzle game: steer a round worm to the purple pellet")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Wumple is a small action puzzle game. You steer a round light cyan worm
- over a board of slanted floor tiles to the purple pellet on each of
- sixteen levels: grass, path and gravel are safe, water slides you on,
- lava and the gaps in the floor are the end of you, and on the last three
- a band across the board turns from deadly red to safe green and back.
- .
- The package holds the game in a window (wumple), the same game without a
- window on a virtual clock for scripts and recordings (wumple-headless),
- and the level makers' kit (wumple-level).")
+# The long description: cpack puts the summary above it and indents each
+# line by one space ("." is an empty line in Debian's control files).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Wumple is a small action puzzle game. You steer a round light cyan worm
+over a board of slanted floor tiles to the purple pellet on each of
+sixteen levels: grass, path and gravel are safe, water slides you on,
+lava and the gaps in the floor are the end of you, and on the last three
+a band across the board turns from deadly red to safe green and back.
+.
+The package holds the game in a window (wumple), the same game without a
+window on a virtual clock for scripts and recordings (wumple-headless),
+and the level makers' kit (wumple-level).")
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_staging.cmake)
 include(CPack)

@@ -19,8 +19,8 @@ fail() { echo "package test: $*" >&2; exit 1; }
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 usr=$root/usr
-for f in bin/wumple bin/wumple-headless bin/wumple-level libexec/wumple/wumple libexec/wumple/commands/gof.exe \
-         share/applications/wumple.desktop share/metainfo/net.wumple.wumple.metainfo.xml share/man/man6/wumple.6.gz \
+for f in games/wumple games/wumple-headless games/wumple-level libexec/wumple/wumple libexec/wumple/commands/gof.exe \
+         share/applications/wumple.desktop share/metainfo/net.wumple.wumple.metainfo.xml share/man/man6/wumple.6.gz share/man/man6/wumple-headless.6.gz share/man/man6/wumple-level.6.gz \
          share/icons/hicolor/256x256/apps/wumple.png share/wumple/data/l1.txt \
          share/doc/wumple/copyright share/doc/wumple/changelog.gz share/doc/wumple/NOTICES.md share/doc/wumple/LICENSE; do
   [ -e "$usr/$f" ] || fail "not in the package: /usr/$f"
@@ -34,7 +34,7 @@ mkdir "$scratch/installed" "$scratch/built"
 cp "$usr/share/wumple/data/"* "$scratch/installed/"
 cp "$source/data/"* "$scratch/built/"
 for run in installed built; do
-  program=$usr/bin/wumple-headless
+  program=$usr/games/wumple-headless
   [ $run = built ] && program=$reference
   (cd "$scratch" && PATH="$usr/libexec/wumple/commands:$PATH" "$program" --dir "$scratch/$run" \
      --final-shot "$scratch/$run-end.pgm" --sound-log "$scratch/$run-sound.txt" "$source/tests/campaign_demo.txt") ||
@@ -46,14 +46,14 @@ cmp -s "$scratch/installed-sound.txt" "$scratch/built-sound.txt" || fail "the in
 
 # The title as the installed wumple-headless draws it.
 printf 'polls 40\nshot %s\nquit\n' "$scratch/title.png" >"$scratch/title.txt"
-"$usr/bin/wumple-headless" --dir "$scratch/installed" "$scratch/title.txt" >/dev/null
+"$usr/games/wumple-headless" --dir "$scratch/installed" "$scratch/title.txt" >/dev/null
 
 # The installed game in a window, from the launcher, on a display of its own.
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$scratch/display" 2>/dev/null &
 server=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$scratch/display")
-(cd "$scratch" && exec env -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$usr/bin/wumple" --window 640x350 \
+(cd "$scratch" && exec env -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$usr/games/wumple" --window 640x350 \
    >"$scratch/game.txt" 2>&1) &
 game=$!
 shown=
