@@ -64,18 +64,20 @@ for _ in $(seq 100); do
 done
 [ -n "$shown" ] || fail "the installed wumple shows no window: $(cat "$scratch/game.txt")"
 [ -f "$XDG_DATA_HOME/wumple/l1.txt" ] || fail "the launcher did not fill the player's folder"
-# F12 until the shot is there: the first key may come before the title.
-shot=
+# F12 until a shot shows the whole title: the title draws itself in a
+# moment, and the first key may come before the window has it.
+same=none
 for _ in $(seq 50); do
   xdotool search --name '^Wumple' key F12 2>/dev/null || true
   sleep 0.2
-  shot=$(find "$XDG_PICTURES_DIR/wumple" -name '*.png' 2>/dev/null | head -n1)
-  [ -n "$shot" ] && break
+  shot=$(ls -t "$XDG_PICTURES_DIR"/wumple/*.png 2>/dev/null | head -n1 || true)
+  [ -n "$shot" ] || continue
+  same=$(compare -metric AE "$shot" "$scratch/title.png" null: 2>&1 || true)
+  [ "$same" = 0 ] && break
 done
-[ -n "$shot" ] || fail "the installed wumple took no screen shot: $(cat "$scratch/game.txt")"
-sleep 0.3
-kill "$game" 2>/dev/null
+kill -0 "$game" 2>/dev/null || fail "the installed wumple ended: $(cat "$scratch/game.txt")"
+kill "$game"
 wait "$game" 2>/dev/null || true
-same=$(compare -metric AE "$shot" "$scratch/title.png" null: 2>&1 || true)
-[ "$same" = 0 ] || fail "the installed wumple's window is not at the title ($same pixels differ)"
+[ "$same" != none ] || fail "the installed wumple took no screen shot: $(cat "$scratch/game.txt")"
+[ "$same" = 0 ] || fail "the installed wumple's window is not at the title ($same pixels differ in its last shot)"
 echo "package test passed: $(basename "$deb")"
