@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package as a player gets it: unpacked into a scratch root, its
-# installed wumple starts under Xvfb to the title (the screen shot it takes
-# on F12 is the title the installed wumple-headless draws), and the
-# installed wumple-headless plays the campaign demo on the installed level
-# files to the same end, picture and sound, as the build it came from.
+# The Debian package as a player gets it: unpacked into a scratch root, it
+# names one version throughout; its installed wumple starts under Xvfb to
+# the title (the screen shot it takes on F12 is the title the installed
+# wumple-headless draws), and the installed wumple-headless plays the
+# campaign demo on the installed level files to the same end, picture and
+# sound, as the build it came from.
 # Usage: package_test.sh PACKAGE.deb SOURCE_DIR REFERENCE_HEADLESS
 set -euo pipefail
 deb=$(readlink -f "$1") source=$(readlink -f "$2") reference=$(readlink -f "$3")
@@ -25,6 +26,19 @@ for f in games/wumple games/wumple-headless games/wumple-level libexec/wumple/wu
          share/doc/wumple/copyright share/doc/wumple/changelog.gz share/doc/wumple/NOTICES.md share/doc/wumple/LICENSE; do
   [ -e "$usr/$f" ] || fail "not in the package: /usr/$f"
 done
+# The package's version is the one its programs, manual pages and
+# metainfo name, and the one in its file's name.
+version=$(dpkg-deb -f "$deb" Version)
+[[ $(basename "$deb") == wumple_"$version"_*.deb ]] || fail "$(basename "$deb") is not named for version $version"
+for program in wumple wumple-headless wumple-level; do
+  said=$("$usr/games/$program" --version)
+  [ "$said" = "$program $version" ] || fail "the installed $program --version says '$said', the package $version"
+  zcat "$usr/share/man/man6/$program.6.gz" | grep -q "^\.TH [A-Z-]* 6 [^ ]* \"Wumple $version\"" ||
+    fail "the manual page of $program is not of version $version"
+done
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/net.wumple.wumple.metainfo.xml" ||
+  fail "the metainfo's release is not $version"
+
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data XDG_PICTURES_DIR=$scratch/pictures
 mkdir -p "$HOME" "$XDG_PICTURES_DIR"
 
