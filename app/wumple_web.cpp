@@ -15,12 +15,17 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "front/controls.h"
+#include "front/game_progress.h"
+#include "front/game_title.h"
 #include "host/common/clock/time_of_day.h"
 #include "host/common/runs/session.h"
+#include "host/common/settings/settings.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/web/page.h"
@@ -145,12 +150,22 @@ int play(WebHost& host, const std::function<void(Machine&)>& game) {
 // The campaign from level `level` on, with the state the boards before it
 // leave (as the level workshop's picture has it), until the player leaves a
 // level or the campaign ends.
-int play_from_level(WebHost& host, int level) {
-  return play(host, [level](Machine& m) {
-    GameState g = state_before_level(level);
+int play_from_level(WebHost& host, GameState& g, int level) {
+  return play(host, [&g, level](Machine& m) {
+    g = state_before_level(level);
     select_screen(m, ScreenMode::play);
     run_level_loop(m, g);
   });
+}
+
+// The page's host: the game's controls under the page's settings, and the
+// tab's title naming the level and attempt (`title`, which reads the game).
+WebHostOptions host_options(const std::shared_ptr<GameTitle>& title) {
+  WebHostOptions o;
+  o.default_bindings = default_bindings();
+  o.first_settings = default_settings_text(bindings_section(o.default_bindings));
+  o.title = [title](const Machine& m) { return (*title)(m); };
+  return o;
 }
 
 // The page's folder of runs: recordings, saved moments, the note of the
@@ -177,9 +192,10 @@ bool run_key(Session& session, const HostKey& key) {
   }
 }
 
-// The whole game, recorded, until it ends: a failure is shown until the
-// player goes on; the exit status.
-int play_recorded(WebHost& host, const std::string& replay) {
+// The whole game, recorded, until it ends (its state in `g`, which the
+// tab's title reads): a failure is shown until the player goes on; the exit
+// status.
+int play_recorded(WebHost& host, GameState& g, const std::shared_ptr<GameTitle>& title, const std::string& replay) {
   page::restore_runs(kRunsFolder);
   SessionOptions options;
   options.folder = kRunsFolder;
@@ -199,12 +215,20 @@ int play_recorded(WebHost& host, const std::string& replay) {
     ending.play_screen = m.play_screen;
     page::expose_screen(&ending);
   };
+  // The game tells the session when there is a game to go on with; the
+  // title follows every turn of the game, a replay's too, so that it
+  // counts each attempt.
+  GameProgress progress(g);
+  session.phase = [&progress] { return progress.phase(); };
+  session.on_turn = [title](const Machine& m) { (*title)(m); };
   host.take_keys([&session](const HostKey& key) { return run_key(session, key); });
-  const int status = session.run([](Machine& m) {
+  page::on_leave([&session] { session.keep_now(); });
+  const int status = session.run([&g, &progress](Machine& m) {
     page::expose_screen(&m);
-    GameState g;
-    run_game(m, g);
+    g = GameState{};
+    progress.run_game(m, g);
   });
+  page::on_leave(nullptr);
   page::offer_resume(false);
   return end_game(status);
 }
@@ -226,7 +250,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!script.empty()) return play_script(script);
-  WebHost host;
-  if (level >= 0 && level < kLevelSlots) return play_from_level(host, level);
-  return play_recorded(host, replay);
+  GameState g;
+  const auto title = std::make_shared<GameTitle>(g);
+  WebHost host(host_options(title));
+  if (level >= 0 && level < kLevelSlots) return play_from_level(host, g, level);
+  return play_recorded(host, g, title, replay);
 }

@@ -33,6 +33,6 @@ add_custom_command(OUTPUT ${WUMPLE_WEB_ICONS}
 # a new version.
 add_custom_command(OUTPUT ${WUMPLE_SITE}/site-files.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${WUMPLE_SITE} -P ${CMAKE_CURRENT_LIST_DIR}/site_files.cmake
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/site_files.cmake ${WUMPLE_PAGE_COPIES} ${WUMPLE_WORKSHOP_PAGE_COPIES} ${WUMPLE_WEB_ICONS}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/site_files.cmake ${WUMPLE_SITE}/index.html ${WUMPLE_PAGE_COPIES} ${WUMPLE_WORKSHOP_PAGE_COPIES} ${WUMPLE_WEB_ICONS}
     wumple-web wumple-workshop $<TARGET_FILE:wumple-web> $<TARGET_FILE:wumple-workshop>)
 add_custom_target(wumple_site_files ALL DEPENDS ${WUMPLE_SITE}/site-files.js)

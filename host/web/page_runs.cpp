@@ -4,6 +4,8 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 namespace wumple::page {
 
 namespace {
@@ -11,6 +13,9 @@ namespace {
 EM_JS(void, js_restore_runs, (const char* dir), { WumpleRuns.restore(UTF8ToString(dir)); });
 EM_JS(void, js_tell, (const char* message, double seconds), { WumpleRuns.tell(UTF8ToString(message), seconds); });
 EM_JS(void, js_offer_resume, (int offered), { WumpleRuns.offerResume(offered !== 0); });
+
+// What the program does as the page is left.
+std::function<void()> leaving;
 
 }  // namespace
 
@@ -20,4 +25,12 @@ void tell(const std::string& message, double seconds) { js_tell(message.c_str(),
 
 void offer_resume(bool offered) { js_offer_resume(offered ? 1 : 0); }
 
+void on_leave(std::function<void()> call) { leaving = std::move(call); }
+
 }  // namespace wumple::page
+
+// For the page's script, as it is hidden or left: the game is asleep in one
+// of its waits, and its run is sealed up to now.
+extern "C" EMSCRIPTEN_KEEPALIVE void wumple_leaving() {
+  if (wumple::page::leaving) wumple::page::leaving();
+}

@@ -5,6 +5,7 @@
 // with the game left. The JavaScript side is site/wumple-runs.js.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace wumple::page {
@@ -17,6 +18,9 @@ void restore_runs(const char* dir);
 // A message for the player over the picture for about `seconds` (0: until
 // the next one); an empty message takes the last away.
 void tell(const std::string& message, double seconds);
+// Called as the page is hidden or left, while the game waits, before the
+// page keeps the folder: the run sealed up to this very moment.
+void on_leave(std::function<void()> call);
 // Whether the page shows its button that goes on with the game left (it
 // sends the resume key, F9, as a key of the page).
 void offer_resume(bool offered);

@@ -36,7 +36,6 @@ async function open({ prepare, prepareArg } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
-  if (process.env.DEBUG_PAGE) page.on('console', m => console.log('page:', m.text()));
   await page.setViewport({ width: 1024, height: 768 });
   await page.evaluateOnNewDocument(() => {
     window.downloaded = [];
@@ -115,7 +114,7 @@ describe('the page\'s runs', () => {
       await page.mouse.move(100, 700);
       await page.click('#download');
       const [run] = await page.evaluate(() => Promise.all(window.downloaded));
-      assert.match(run.name, /^run-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.txt$/);
+      assert.match(run.name, /^run-\d{4}-\d\d-\d\d-\d{6}(-\d+)*\.txt$/);
       assert.match(run.text, /^recording 1 /);
       const native = runNative(run.text, { without: ['le1.iso'], finalShot: true });
       assert.equal(native.status, 1, 'the native replay ends as the page\'s run did');
@@ -157,7 +156,8 @@ describe('the page\'s runs', () => {
     assert.equal(native.status, 0);
 
     const { page, errors, close } = await open();
-    const { page: shared, close: closeShared } = await open();
+    const sharedContext = await browser.createBrowserContext();
+    const shared = await sharedContext.newPage();
     try {
       const [chooser] = await Promise.all([page.waitForFileChooser(), page.$eval('#open', b => b.click())]);
       await Promise.all([page.waitForNavigation(), chooser.accept([recording])]);
@@ -176,43 +176,74 @@ describe('the page\'s runs', () => {
       const linked = zlib.inflateRawSync(Buffer.from(fragment[1], 'base64url')).toString('latin1');
       assert.match(linked, /^recording 1 /);
       const nativeLinked = runNative(linked, { finalShot: true });
+      // Opened afresh, as a link is; what the page says is noted as it comes.
+      await shared.setViewport({ width: 1024, height: 768 });
+      await shared.evaluateOnNewDocument(() => {
+        window.said = [];
+        addEventListener('DOMContentLoaded', () => {
+          const message = document.getElementById('runs-message');
+          new MutationObserver(() => window.said.push(message.textContent))
+            .observe(message, { childList: true, characterData: true, subtree: true });
+        });
+      });
       await shared.goto(link);
-      await shared.waitForFunction(() => window.wumple && window.wumple.screen(), { timeout: 10000 });
+      await shared.waitForFunction(() => window.wumple && window.wumple.screen(), { timeout: 10000, polling: 10 });
       await shared.keyboard.press('F10');
-      await shared.waitForFunction(() => /fast forward/.test(document.getElementById('runs-message').textContent),
-        { timeout: 5000 });
       await shared.waitForFunction(() => /your turn/.test(document.getElementById('runs-message').textContent),
         { timeout: 20000 });
+      const said = await shared.evaluate(() => window.said);
+      assert.ok(said.includes('Replay fast forward'), `F10 speeds the replay up: ${JSON.stringify(said)}`);
       assert.equal((await waitForScreen(shared, nativeLinked.png('final.png'), 2)).differing, 0, 'the shared run');
       assert.equal(await shared.evaluate(() => location.hash), '', 'the link\'s recording is taken out of the address');
       assert.deepEqual(errors, []);
     } finally {
       await close();
-      await closeShared();
+      await sharedContext.close();
     }
   });
 
   test('a reload in the middle of level 0 offers to go on, by F9 or the button: the very same frame', async () => {
     const level0 = runNative([...toLevelZero(), 'shot level00.png', 'quit', ''].join('\n'));
-    const { page, errors, close } = await open();
+    const title = runNative('polls 2\nshot title.png\nquit\n');
+    // The last frame shown as the page is left, kept across the reload.
+    const { page, errors, close } = await open({
+      prepare: () => addEventListener('pagehide', () => {
+        if (window.wumple) sessionStorage.setItem('left', window.wumple.screen());
+      }),
+    });
+    // Looks at the shown screen every few milliseconds from the resume key
+    // on, until it is the frame left (the level clock moves on soon after).
+    const backAt = () => page.evaluate(() => new Promise(resolve => {
+      const left = sessionStorage.getItem('left');
+      const until = Date.now() + 10000;
+      const look = () => {
+        if (window.wumple.screen() === left) resolve(true);
+        else if (Date.now() > until) resolve(false);
+        else setTimeout(look, 2);
+      };
+      look();
+    }));
     try {
+      assert.equal((await waitForScreen(page, title.png('title.png'))).differing, 0, 'the title');
       await page.keyboard.press('1');
       assert.equal((await waitForScreen(page, level0.png('level00.png'), 10)).differing, 0, 'level 0 begins');
       await playRoute(page, levelZeroRoute().slice(0, 8));
-      // Kept within a second.
-      await new Promise(r => setTimeout(r, 1500));
-      const left = await screen(page);
+      // Standing still a while (the time is kept too, not only the keys),
+      // then a step just before the page is left, too late for the seal
+      // of each second.
+      await new Promise(r => setTimeout(r, 2300));
+      await page.keyboard.press(keyName[levelZeroRoute()[8].key]);
+      await new Promise(r => setTimeout(r, 150));
       for (const how of ['F9', 'button']) {
         await page.reload();
         await page.waitForFunction(() => !document.getElementById('resume').hidden, { timeout: 10000 });
         assert.match(await page.$eval('#runs-message', e => e.textContent), /F9/);
+        const back = backAt();
         if (how === 'F9') await page.keyboard.press('F9');
         else await page.click('#resume');
-        const back = await waitForScreen(page, left, 10);
-        assert.equal(back.differing, 0, `by ${how}: the frame left`);
+        assert.ok(await back, `by ${how}: the frame left`);
         assert.equal(await page.$eval('#resume', e => e.hidden), true, 'the offer is gone');
-        // The resumed run, now the one to go on with, kept within a second.
-        await new Promise(r => setTimeout(r, 1500));
+        await new Promise(r => setTimeout(r, 1300));
       }
       assert.deepEqual(errors, []);
     } finally {
@@ -222,9 +253,11 @@ describe('the page\'s runs', () => {
 
   test('slots: F8 saves the moment, Shift+F8 returns to it, after a reload too; F4 picks the next slot', async () => {
     const level0 = runNative([...toLevelZero(), 'shot level00.png', 'quit', ''].join('\n'));
+    const title = runNative('polls 2\nshot title.png\nquit\n');
     const { page, errors, close } = await open();
     const said = () => page.$eval('#runs-message', e => !e.hidden && e.textContent);
     try {
+      assert.equal((await waitForScreen(page, title.png('title.png'))).differing, 0, 'the title');
       await page.keyboard.press('1');
       assert.equal((await waitForScreen(page, level0.png('level00.png'), 10)).differing, 0, 'level 0 begins');
       const route = levelZeroRoute();
@@ -264,6 +297,7 @@ describe('the page\'s runs', () => {
 
   test('storage that fails: the game plays on, and the page says so once', async () => {
     const level0 = runNative([...toLevelZero(), 'shot level00.png', 'quit', ''].join('\n'));
+    const title = runNative('polls 2\nshot title.png\nquit\n');
     const { page, errors, close } = await open({
       prepare: () => {
         window.failedWrites = 0;
@@ -280,6 +314,7 @@ describe('the page\'s runs', () => {
       },
     });
     try {
+      assert.equal((await waitForScreen(page, title.png('title.png'))).differing, 0, 'the title');
       await page.keyboard.press('1');
       assert.equal((await waitForScreen(page, level0.png('level00.png'), 10)).differing, 0, 'level 0 begins');
       await playRoute(page, levelZeroRoute().slice(0, 10));

@@ -28,9 +28,10 @@ const kTypes = {
 };
 
 // Serves `folders` (the first that has a file wins) on 127.0.0.1, under
-// `prefix` (a path ending in "/"). While `offline(true)` is in force every
-// request is cut off, as if the network were gone.
-export async function serve(folders, { prefix = '/' } = {}) {
+// `prefix` (a path ending in "/"); with `untyped`, .js files as
+// application/octet-stream, as some hosts do. While `offline(true)` is in
+// force every request is cut off, as if the network were gone.
+export async function serve(folders, { prefix = '/', untyped = false } = {}) {
   let cutOff = false;
   const server = http.createServer((req, res) => {
     if (cutOff) {
@@ -42,7 +43,8 @@ export async function serve(folders, { prefix = '/' } = {}) {
     for (const folder of name === null ? [] : folders) {
       const file = path.join(folder, name);
       if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) continue;
-      res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+      const type = untyped && file.endsWith('.js') ? 'application/octet-stream' : kTypes[path.extname(file)];
+      res.writeHead(200, { 'Content-Type': type || 'application/octet-stream', 'Cache-Control': 'no-store' });
       res.end(fs.readFileSync(file));
       return;
     }
@@ -153,7 +155,8 @@ export async function waitForScreen(page, expected, seconds = 20) {
 }
 
 // The page's status once the game has ended (or 'running' after `seconds`).
-export function ended(page, seconds = 60) {
+export async function ended(page, seconds = 60) {
+  await page.waitForFunction(() => window.wumple, { timeout: seconds * 1000 });
   return page.evaluate(seconds => Promise.race([
     window.wumple.done,
     new Promise(r => setTimeout(() => r('running'), seconds * 1000)),

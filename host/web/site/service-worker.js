@@ -5,7 +5,6 @@
 // new worker: it fills its cache in the background, takes over, and the
 // caches of older builds are dropped. Everything is named relative to the
 // worker's own folder, so the site may live under any path.
-/* global importScripts */
 'use strict';
 
 importScripts('site-files.js');

@@ -86,7 +86,7 @@ const WumpleRuns = (() => {
     dir = folder;
     try {
       Module.FS.mkdir(dir);
-    } catch (e) {
+    } catch {
       // There already.
     }
     try {
@@ -103,10 +103,16 @@ const WumpleRuns = (() => {
     }
     seen = list();
     setInterval(keep, kKeepEvery);
+    // Hidden or left, the page may get no other turn: the game seals its
+    // run up to this moment, and it is kept at once.
+    const leave = () => {
+      if (Module._wumple_leaving) Module._wumple_leaving();
+      keep();
+    };
     document.addEventListener('visibilitychange', () => {
-      if (document.visibilityState === 'hidden') keep();
+      if (document.visibilityState === 'hidden') leave();
     });
-    window.addEventListener('pagehide', keep);
+    window.addEventListener('pagehide', leave);
   }
 
   // ---- Going on, and the recording to take away.
@@ -122,19 +128,18 @@ const WumpleRuns = (() => {
     pressKey('F9');
   });
 
-  // The run now under way: the newest recording of the folder, by the
-  // moment in its name and then its number ("run-STAMP-2.txt" is newer
-  // than "run-STAMP.txt").
+  // The run now under way: of the folder's recordings, the one written
+  // last (it is written at least once a second; the others, put back at
+  // the start, never again).
   function currentRun() {
     if (dir === null) return null;
-    let newest = null, newestKey = '';
+    let newest = null, newestTime = -Infinity;
     for (const name of Module.FS.readdir(dir)) {
-      const m = /^run-(\d{4}-\d\d-\d\d-\d{6})(?:-(\d+))?\.txt$/.exec(name);
-      if (!m) continue;
-      const key = m[1] + String(m[2] || 1).padStart(6, '0');
-      if (key > newestKey) {
+      if (!/^run-.*\.txt$/.test(name)) continue;
+      const time = Module.FS.stat(dir + '/' + name).mtime.getTime();
+      if (time > newestTime || (time === newestTime && name > newest)) {
         newest = name;
-        newestKey = key;
+        newestTime = time;
       }
     }
     return newest;
@@ -185,7 +190,7 @@ const WumpleRuns = (() => {
           bytes = Uint8Array.from(opened, c => c.charCodeAt(0) & 0xff);
         }
       }
-    } catch (e) {
+    } catch {
       tell('This link holds no recording the page can read: the game starts anew.', 8);
       bytes = null;
     }
@@ -212,7 +217,7 @@ const WumpleRuns = (() => {
     const bytes = new Uint8Array(await file.arrayBuffer());
     try {
       sessionStorage.setItem(kOpened, bytesToText(bytes));
-    } catch (e) {
+    } catch {
       history.replaceState(null, '', await linkOf(bytes));
     }
     location.reload();
@@ -242,3 +247,5 @@ const WumpleRuns = (() => {
 
   return { restore, tell, offerResume, keep, currentRun, startArguments };
 })();
+// For the page's modules (page-main.js starts the game with its arguments).
+window.WumpleRuns = WumpleRuns;

@@ -1,0 +1,50 @@
+// The lint of the pages' scripts (ESLint's flat config), run by the test
+// command from tests/web's pinned ESLint. Each folder of scripts is one
+// entry of `pages` below: its files, whether they are ES modules, and the
+// globals their environment gives them.
+import { createRequire } from 'node:module';
+
+// ESLint's own rules come with it, from the tests' pinned packages.
+const js = createRequire(new URL('../../tests/web/package.json', import.meta.url))('@eslint/js');
+
+// The browser's globals the pages use.
+const browser = Object.fromEntries([
+  'window', 'document', 'location', 'navigator', 'console', 'performance', 'parent', 'localStorage',
+  'setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'fetch', 'URL', 'URLSearchParams', 'Blob',
+  'MessageChannel', 'MessagePort', 'AudioContext', 'AudioWorkletNode', 'ImageData', 'Image', 'TextDecoder',
+].map(name => [name, 'readonly']));
+// An audio worklet's own.
+const worklet = { AudioWorkletProcessor: 'readonly', registerProcessor: 'readonly' };
+// What the runs' script uses besides (the links, the files opened).
+const runs = {
+  ...browser,
+  ...Object.fromEntries(['sessionStorage', 'history', 'KeyboardEvent', 'CompressionStream', 'DecompressionStream',
+    'Response', 'btoa', 'atob'].map(name => [name, 'readonly'])),
+  Module: 'readonly',
+};
+// A service worker's own.
+const serviceWorker = Object.fromEntries(['self', 'caches', 'fetch', 'URL', 'Request', 'importScripts']
+  .map(name => [name, 'readonly']));
+
+const pages = [
+  { files: ['site/page-*.js'], sourceType: 'module', globals: browser },
+  { files: ['site/wumple-page.js'], sourceType: 'script', globals: browser },
+  { files: ['site/speaker-worklet.js'], sourceType: 'script', globals: worklet },
+  { files: ['site/wumple-runs.js', 'site/wumple-offline.js'], sourceType: 'script', globals: runs },
+  { files: ['site/service-worker.js'], sourceType: 'script', globals: serviceWorker },
+];
+
+export default [
+  js.configs.recommended,
+  ...pages.map(({ files, sourceType, globals }) => ({
+    files,
+    languageOptions: { ecmaVersion: 2022, sourceType, globals },
+    linterOptions: { reportUnusedDisableDirectives: 'error' },
+    rules: {
+      'no-unused-vars': ['error', { args: 'after-used' }],
+      eqeqeq: 'error',
+      'prefer-const': 'error',
+      'no-var': 'error',
+    },
+  })),
+];
