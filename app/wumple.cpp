@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "front/controls.h"
+#include "front/game_progress.h"
 #include "front/game_title.h"
 #include "front/worm_icon.h"
 #include "host/capture/screen_image.h"
@@ -123,7 +125,7 @@ struct SettingsFile {
   // Found but unusable: the game never writes over it.
   bool left_alone = false;
   Settings settings;
-  Bindings bindings = Bindings::defaults();
+  Bindings bindings = default_bindings();
 };
 
 SettingsFile load_settings() {
@@ -167,7 +169,7 @@ std::string screenshot_folder() {
 }
 
 // The window as the settings and the command line ask for it.
-SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const GameState& g) {
+SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const std::shared_ptr<GameTitle>& title) {
   SdlHostOptions o;
   o.bindings = bindings;
   o.gamepads = true;
@@ -185,7 +187,7 @@ SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const
   constexpr int kIconSize = 64;
   o.icon_size = kIconSize;
   o.icon_rgba = worm_icon(kIconSize);
-  o.title = [title = std::make_shared<GameTitle>(g)](const Machine& m) { return (*title)(m); };
+  o.title = [title](const Machine& m) { return (*title)(m); };
   return o;
 }
 
@@ -285,10 +287,12 @@ int run(const CommandLine& line) {
   ::setenv("WUMPLE_GAME_PID", std::to_string(::getpid()).c_str(), 1);
 
   GameState g;
-  SdlHost host(window_options(settings, file.bindings, g));
+  GameProgress progress(g);
+  const auto title = std::make_shared<GameTitle>(g);
+  SdlHost host(window_options(settings, file.bindings, title));
   const WindowState at_start = host.window_state();
   if (!file.found && !file.path.empty()) {
-    file.text = default_settings_text(Bindings::defaults().settings_section());
+    file.text = default_settings_text(bindings_section(default_bindings()));
     save_settings_text(file.path, file.text);
   }
   SessionOptions options;
@@ -318,10 +322,15 @@ int run(const CommandLine& line) {
     if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
     host.tell(sentence + " Press a key to end the game.", 0, failure_title(failure));
   };
+  // The game tells the session when there is a game to go on with; the
+  // title follows every turn of the game, a replay's too, so that it
+  // counts each attempt.
+  session.phase = [&progress] { return progress.phase(); };
+  session.on_turn = [&title](const Machine& m) { (*title)(m); };
   host.take_keys([&session](const HostKey& key) { return run_key(session, key); });
-  const int status = session.run([&g](Machine& m) {
+  const int status = session.run([&g, &progress](Machine& m) {
     g = GameState{};
-    run_game(m, g);
+    progress.run_game(m, g);
   });
   remember(file, at_start, host.window_state());
   return status;

@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: wumple-headless [--dir DIR] [--clock HH:MM:SS.hh] [--sound-log FILE] [--wav FILE]\n"
-    "                       [--final-shot FILE] SCRIPT\n";
+    "                       [--final-shot FILE] SCRIPT\n"
+    "       wumple-headless --version\n";
 
 // The exit status of a run whose shot, sound log or WAV could not be
 // written.
@@ -74,6 +75,10 @@ std::string from_start(const std::string& cwd, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("wumple-headless %s\n", WUMPLE_VERSION);
+    return 0;
+  }
   Options o;
   if (!parse_options(argc, argv, o)) {
     std::cerr << kUsage;

@@ -1232,10 +1232,13 @@ TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {
       window_.clear();
       ASSERT_NO_FATAL_FAILURE(start_game(env));
     }
-    ASSERT_TRUE(wait_for(title_shown)) << "the game did not start anew";
+    // The message goes over the bottom of the picture, the menu's line
+    // among it, for eight seconds: it is read on stderr, and the title
+    // above it.
+    EXPECT_SAID("The game starts anew");
+    ASSERT_TRUE(wait_for([](const Screenshot& s) { return lit_cells(s, 0) >= 78; })) << "the game did not start anew";
     const std::string said = data_.read("game.log");
     EXPECT_NE(said.find("the recording is damaged: what comes before line"), std::string::npos) << said;
-    EXPECT_NE(said.find("The game starts anew"), std::string::npos) << said;
     EXPECT_EQ(said.find("F9 goes on"), std::string::npos) << said;
     int status = -1;
     close_window(status);
