@@ -26,14 +26,15 @@ const kTypes = {
   '.data': 'application/octet-stream', '.txt': 'text/plain', '.png': 'image/png',
 };
 
-// Serves `folders` (the first that has a file wins) on 127.0.0.1.
-export async function serve(folders) {
+// Serves `folders` (the first that has a file wins) on 127.0.0.1; `types`
+// overrides the content type of a file name's ending.
+export async function serve(folders, { types = {} } = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
     for (const folder of folders) {
       const file = path.join(folder, name);
       if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) continue;
-      res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || kTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
       res.end(fs.readFileSync(file));
       return;
     }
