@@ -16,7 +16,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { comparePictures, data, headless, launch, scratch, serve, site } from './support.mjs';
+import { comparePictures, data, ended, headless, launch, scratch, serve, site } from './support.mjs';
 
 // The native wumple-level, beside the native wumple-headless.
 const levelTool = process.env.WUMPLE_LEVEL || path.join(path.dirname(headless), 'wumple-level');
@@ -502,5 +502,60 @@ describe('the level workshop\'s tools and files', () => {
     assert.deepEqual(errors, []);
     await context.close();
     await bytes.close();
+  });
+});
+
+describe('campaigns that travel', () => {
+  test('a shared campaign link plays its boards on the game\'s page, as wumple-headless plays the same files', async t => {
+    const { page, errors, close } = await openWorkshop();
+    // Level 0 a corridor to its pellet, and level 1's first row of lava.
+    const level1 = (await page.evaluate(() => window.workshop.levelFile(1))).split('\r\n');
+    for (let i = 0; i < 32; ++i) level1[i] = '4';
+    const changed = { 'l1.txt': corridor(), 'le1.iso': level1.join('\r\n') };
+    await page.evaluate(text => window.workshop.open(1, text), changed['le1.iso']);
+    await page.evaluate(text => window.workshop.open(0, text), corridor());
+    const script = await page.evaluate(() => window.workshop.solve(0));
+    const link = await page.evaluate(() => window.workshop.campaignLink());
+    assert.ok(link.startsWith(server.url + 'index.html#campaign='), link);
+    t.diagnostic(`the link with ${Object.keys(changed).length} boards changed: ${link.length - server.url.length} characters after the site's address`);
+    const zip = await page.evaluate(() => Array.from(window.workshop.campaignZip()));
+    await close();
+
+    // The same route on the same files, natively.
+    const { top, dir } = campaignFolder(changed);
+    fs.writeFileSync(path.join(top, 'route.txt'), script);
+    const native = run(headless, ['--dir', dir, '--final-shot', 'final.png', 'route.txt'], top);
+    assert.equal(native.status, 0, native.stderr);
+
+    const scripts = await serve([site, top]);
+    const context = await browser.createBrowserContext();
+    const game = await context.newPage();
+    game.on('pageerror', e => errors.push(e.message));
+    await game.goto(scripts.url + 'index.html?script=route.txt' + link.slice(link.indexOf('#')));
+    assert.equal(await ended(game), 0);
+    assert.match(await game.$eval('#shared-campaign', p => p.textContent), /^A shared campaign: 2 boards changed \(l1\.txt, le1\.iso\)\. Play the shipped campaign$/);
+    assert.equal(await game.$eval('#shared-campaign a', a => a.getAttribute('href')), '/index.html?script=route.txt');
+    await assertSamePicture(game, await game.evaluate(() => window.wumple.screen()), png(path.join(top, 'final.png')), 'level 1\'s first frame after level 0\'s pellet');
+
+    // The campaign's zip dropped on either page opens the same boards.
+    const drop = (page, bytes) => page.evaluate(bytes => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(bytes)], 'wumple-campaign.zip'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, bytes);
+    const fresh = await openWorkshop();
+    await drop(fresh.page, zip);
+    await fresh.page.waitForFunction(text => window.workshop.levelFile(0) === text, { timeout: 5000 }, corridor());
+    assert.equal(await fileOf(fresh.page, 1), changed['le1.iso']);
+    await fresh.close();
+    const played = await context.newPage();
+    await played.goto(scripts.url + 'index.html');
+    await played.waitForFunction(() => window.wumple && window.wumple.screen());
+    await drop(played, zip);
+    await played.waitForSelector('#shared-campaign', { timeout: 10000 });
+    assert.match(await played.$eval('#shared-campaign', p => p.textContent), /^A shared campaign: 2 boards changed \(l1\.txt, le1\.iso\)/);
+    assert.deepEqual(errors, []);
+    await context.close();
+    await scripts.close();
   });
 });

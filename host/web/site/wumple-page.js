@@ -7,6 +7,8 @@
 // `?workshop=N` plays the level workshop's boards from level N: its files
 // (kept by the workshop page under "wumple.workshop.play") stand in for the
 // game folder, nothing is kept, and the workshop page hears of the end.
+// A shared campaign (index.html#campaign=..., shared-campaign.js) plays
+// its boards in the same way.
 'use strict';
 
 const WumplePage = (() => {
@@ -352,6 +354,11 @@ const WumplePage = (() => {
     return now;
   }
   function restoreFolder(dir) {
+    // A shared campaign's boards (shared-campaign.js) over the game's own.
+    if (window.wumpleSharedCampaign && workshopLevel === null) {
+      for (const { name, text } of window.wumpleSharedCampaign) Module.FS.writeFile(dir + '/' + name, Uint8Array.from(text, c => c.charCodeAt(0)));
+      return;
+    }
     if (workshopLevel !== null) {
       const files = JSON.parse(localStorage.getItem('wumple.workshop.play') || '{}');
       for (const [name, text] of Object.entries(files)) Module.FS.writeFile(dir + '/' + name, Uint8Array.from(text, c => c.charCodeAt(0)));
@@ -373,7 +380,7 @@ const WumplePage = (() => {
   }
   let folderDir = null;
   function keepFolder(dir) {
-    if (workshopLevel !== null) return;
+    if (workshopLevel !== null || window.wumpleSharedCampaign) return;
     const now = listFolder(dir);
     let stored = null;
     const change = (name, text) => {
@@ -447,7 +454,8 @@ const WumplePage = (() => {
     noInitialRun: true,
     print: text => console.log(text),
     printErr: text => console.warn(text),
-    onRuntimeInitialized: () => {
+    // The game starts once a shared campaign's link has been read.
+    onRuntimeInitialized: () => (window.wumpleEntry || Promise.resolve()).catch(() => {}).then(() => {
       running = true;
       if (!scriptName) {
         Module.callMain(workshopLevel !== null ? ['--level', workshopLevel] : []);
@@ -463,7 +471,7 @@ const WumplePage = (() => {
         console.warn('wumple:', e.message);
         settle(2);
       });
-    },
+    }),
   };
 
   layout();
