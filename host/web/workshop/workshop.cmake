@@ -10,7 +10,9 @@ add_library(wumple_level_tools STATIC
   ${PROJECT_SOURCE_DIR}/levelkit/board_file.cpp
   ${PROJECT_SOURCE_DIR}/levelkit/level_tools.cpp
   ${PROJECT_SOURCE_DIR}/levelkit/solver.cpp
+  ${PROJECT_SOURCE_DIR}/levelkit/campaign.cpp
   ${PROJECT_SOURCE_DIR}/levelkit/forgiveness.cpp
+  ${PROJECT_SOURCE_DIR}/levelkit/forgiveness_report.cpp
   ${PROJECT_SOURCE_DIR}/levelkit/workshop.cpp
 )
 target_link_libraries(wumple_level_tools PUBLIC wumple_game wumple_headless_host)
