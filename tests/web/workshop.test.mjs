@@ -114,6 +114,45 @@ async function assertSamePicture(page, shown, expected, what) {
   assert.equal(c.differing, 0, `${what}: ${c.differing} pixels differ, first at ${JSON.stringify(c.first)}`);
 }
 
+// Pixels of the game's frame in play (`frame`, shown by `page`) that
+// differ from `expected` (a PNG data URL of the first frame without
+// stars), the stars in its black and the clock's cells aside; looked at
+// every 100 ms for ten seconds, until none differ.
+async function differsInPlay(page, frame, expected) {
+  let differing = -1;
+  for (let tries = 0; tries < 100 && differing !== 0; ++tries) {
+    const shown = await frame.evaluate(() => window.wumple && window.wumple.screen());
+    if (!shown) {
+      await new Promise(r => setTimeout(r, 100));
+      continue;
+    }
+    differing = await page.evaluate(async (a, b) => {
+      const decode = async url => {
+        const img = new Image();
+        img.src = url;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        c.getContext('2d').drawImage(img, 0, 0);
+        return c.getContext('2d').getImageData(0, 0, img.width, img.height).data;
+      };
+      const [p, q] = await Promise.all([decode(a), decode(b)]);
+      if (p.length !== q.length) return -1;
+      let n = 0;
+      for (let i = 0; i < p.length; i += 4) {
+        const x = (i / 4) % 320, y = Math.floor(i / 4 / 320);
+        if (y >= 16 && y <= 23 && x >= 232 && x <= 295) continue;  // the clock
+        const star = p[i] === 255 && p[i + 1] === 255 && p[i + 2] === 255 && q[i] + q[i + 1] + q[i + 2] === 0;
+        if (!star && (p[i] !== q[i] || p[i + 1] !== q[i + 1] || p[i + 2] !== q[i + 2])) ++n;
+      }
+      return n;
+    }, shown, expected);
+    if (differing !== 0) await new Promise(r => setTimeout(r, 100));
+  }
+  return differing;
+}
+
 describe('the level workshop', () => {
   test('a board painted by clicks is the file expected byte for byte, drawn as wumple-level render draws it', async () => {
     const { page, errors, close } = await openWorkshop();
@@ -313,33 +352,7 @@ describe('the level workshop', () => {
     await frame.waitForFunction(() => window.wumple && window.wumple.screen() && document.getElementById('picture').width > 0, { timeout: 10000 });
     // The game's first frame of the board: the workshop's picture, with the
     // stars in the gaps and the clock running.
-    let differing = -1;
-    for (let tries = 0; tries < 100 && differing !== 0; ++tries) {
-      const shown = await frame.evaluate(() => window.wumple.screen());
-      differing = await page.evaluate(async (a, b) => {
-        const decode = async url => {
-          const img = new Image();
-          img.src = url;
-          await img.decode();
-          const c = document.createElement('canvas');
-          c.width = img.width;
-          c.height = img.height;
-          c.getContext('2d').drawImage(img, 0, 0);
-          return c.getContext('2d').getImageData(0, 0, img.width, img.height).data;
-        };
-        const [p, q] = await Promise.all([decode(a), decode(b)]);
-        if (p.length !== q.length) return -1;
-        let n = 0;
-        for (let i = 0; i < p.length; i += 4) {
-          const x = (i / 4) % 320, y = Math.floor(i / 4 / 320);
-          if (y >= 16 && y <= 23 && x >= 232 && x <= 295) continue;  // the clock
-          const star = p[i] === 255 && p[i + 1] === 255 && p[i + 2] === 255 && q[i] + q[i + 1] + q[i + 2] === 0;
-          if (!star && (p[i] !== q[i] || p[i + 1] !== q[i + 1] || p[i + 2] !== q[i + 2])) ++n;
-        }
-        return n;
-      }, shown, picture);
-      if (differing !== 0) await new Promise(r => setTimeout(r, 100));
-    }
+    const differing = await differsInPlay(page, frame, picture);
     assert.equal(differing, 0, 'the board in play is the workshop\'s');
     await frame.focus('body').catch(() => {});
     await page.keyboard.press('Escape');
@@ -557,5 +570,33 @@ describe('campaigns that travel', () => {
     assert.deepEqual(errors, []);
     await context.close();
     await scripts.close();
+  });
+});
+
+describe('playing a level as the campaign reaches it', () => {
+  test('"Play it" starts level 14 as a run reaches it or as the boards before it are drawn, and says which', async () => {
+    const top = scratch('wumple-workshop-start-');
+    const native = {};
+    for (const [start, args] of [['played', ['--as-played']], ['drawn', []]]) {
+      const out = path.join(top, `${start}.png`);
+      assert.equal(run(levelTool, ['render', '--level', '14', '--dir', data, ...args, out], top).status, 0);
+      native[start] = png(out);
+    }
+    const { page, errors, close } = await openWorkshop();
+    assert.notEqual((await comparePictures(page, native.played, native.drawn)).differing, 0, 'the two starts differ');
+    await page.click('#slots [data-level="14"]');
+    for (const [start, says] of [
+      ['played', /^Level 14 as the campaign reaches it: levels 0 to 13 played by their routes first\.$/],
+      ['drawn', /^Level 14 from the boards before it as drawn/],
+    ]) {
+      await page.select('#play-start', start);
+      await page.click('#play');
+      const frame = await (await page.waitForSelector('#play-frame', { timeout: 20000 })).contentFrame();
+      assert.match(await page.$eval('#play-start-note', p => p.textContent), says);
+      assert.equal(await differsInPlay(page, frame, native[start]), 0, `${start}: the first frame in play`);
+      await page.click('#stop-play');
+    }
+    assert.deepEqual(errors, []);
+    await close();
   });
 });

@@ -4,7 +4,8 @@
 // browser's storage, and the end of the game. The game calls these through
 // host/web/page.cpp. For tests the page offers window.wumple: screen(),
 // shots and done; `?script=NAME` plays a script served beside the page.
-// `?workshop=N` plays the level workshop's boards from level N: its files
+// `?workshop=N` plays the level workshop's boards from level N (with
+// `&start=played`, as a campaign run reaches it): its files
 // (kept by the workshop page under "wumple.workshop.play") stand in for the
 // game folder, nothing is kept, and the workshop page hears of the end.
 // A shared campaign (index.html#campaign=..., shared-campaign.js) plays
@@ -458,7 +459,8 @@ const WumplePage = (() => {
     onRuntimeInitialized: () => (window.wumpleEntry || Promise.resolve()).catch(() => {}).then(() => {
       running = true;
       if (!scriptName) {
-        Module.callMain(workshopLevel !== null ? ['--level', workshopLevel] : []);
+        const asPlayed = params.get('start') === 'played' ? ['--as-played'] : [];
+        Module.callMain(workshopLevel !== null ? ['--level', workshopLevel, ...asPlayed] : []);
         return;
       }
       fetch(scriptName).then(r => {
