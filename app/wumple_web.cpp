@@ -12,11 +12,15 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "front/controls.h"
+#include "front/game_title.h"
 #include "host/common/clock/time_of_day.h"
+#include "host/common/settings/settings.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/web/page.h"
@@ -142,9 +146,8 @@ int play(WebHost& host, const std::function<void(Machine&)>& game) {
 // before played by their routes first (quickly, unseen); otherwise, or when
 // an earlier level stops such a run, with the state the boards before it
 // leave when drawn (as the level workshop's picture has it).
-int play_from_level(WebHost& host, int level, bool as_played) {
-  return play(host, [level, as_played, &host](Machine& m) {
-    GameState g;
+int play_from_level(WebHost& host, GameState& g, int level, bool as_played) {
+  return play(host, [&g, &host, level, as_played](Machine& m) {
     const std::string why = as_played ? play_up_to_level(level, m, host, g) : "not asked for";
     if (!why.empty()) {
       if (as_played) std::cerr << "wumple: level " << level << " from the boards drawn: " << why << "\n";
@@ -153,6 +156,16 @@ int play_from_level(WebHost& host, int level, bool as_played) {
     }
     run_level_loop(m, g);
   });
+}
+
+// The page's host: the game's controls under the page's settings, and the
+// tab's title naming the level and attempt, read from `g`.
+WebHostOptions host_options(const GameState& g) {
+  WebHostOptions o;
+  o.default_bindings = default_bindings();
+  o.first_settings = default_settings_text(bindings_section(o.default_bindings));
+  o.title = [title = std::make_shared<GameTitle>(g)](const Machine& m) { return (*title)(m); };
+  return o;
 }
 
 }  // namespace
@@ -174,10 +187,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!script.empty()) return play_script(script);
-  WebHost host;
-  if (level >= 0 && level < kLevelSlots) return play_from_level(host, level, as_played);
-  return play(host, [](Machine& m) {
-    GameState g;
-    run_game(m, g);
-  });
+  GameState g;
+  WebHost host(host_options(g));
+  if (level >= 0 && level < kLevelSlots) return play_from_level(host, g, level, as_played);
+  return play(host, [&g](Machine& m) { run_game(m, g); });
 }

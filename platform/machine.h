@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/palette.h"
+
 namespace wumple {
 
 class Host;
@@ -25,10 +27,6 @@ class Host;
 // 80x25 cells of 8x14, the play screen 320x200 in 256 colours with 40x25
 // cells of 8x8.
 enum class ScreenMode { text, play };
-
-struct Rgb {
-  std::uint8_t r, g, b;
-};
 
 // One screen: its size, its text grid and its pixels as palette indices.
 struct Screen {
@@ -65,6 +63,11 @@ struct SpeakerEntry {
 // The one open text file.
 enum class FileMode { closed, reading, writing };
 
+// Which keyboard call the game is making when it tells its host: a paced
+// poll (it takes a key, if there is one, once the host returns) or a wait
+// for a press (the key pressed stays in the buffer).
+enum class KeyboardCall { none, poll, wait_key };
+
 // Closes the machine's open file when its handle lets go of it.
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -72,6 +75,7 @@ struct FileCloser {
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 struct Machine;
+// Named here so that Machine can let it copy its state; described below.
 void copy_machine(Machine& copy, const Machine& m, Host& host);
 
 // Everything of the machine but its open file handle: what a copy takes
@@ -114,6 +118,8 @@ struct MachineState {
   std::uint64_t keys_buffered = 0;
   // When the previous poll_key returned, in machine seconds.
   double last_poll = -1;
+  // The keyboard call the host is told of now (or was told of last).
+  KeyboardCall keyboard_call = KeyboardCall::none;
 
   // Drawing done but not yet paid for in time.
   double drawing_debt = 0;

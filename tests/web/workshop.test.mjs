@@ -497,7 +497,7 @@ describe('the level workshop\'s tools and files', () => {
   });
 
   test('the workshop starts, draws and checks when the host serves .js as bytes', async () => {
-    const bytes = await serve([site], { types: { '.js': 'application/octet-stream', '.mjs': 'application/octet-stream' } });
+    const bytes = await serve([site], { untyped: true });
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     const errors = [];
