@@ -263,6 +263,37 @@ TEST(KeyRepeat, AHeldKeyRepeatsAfterHalfASecondThenAbout10Point9ASecond) {
   }
 }
 
+TEST(KeyRepeat, ThePlayersDelayAndRateOrNoRepeatsAtAll) {
+  // The settings' timing, held for `held` seconds by a host that looks
+  // every millisecond: the repeats' moments after the press.
+  struct Case {
+    int delay_ms;
+    double rate;
+    bool one_press;
+    double held;
+    std::vector<double> at;
+  };
+  const Case cases[] = {
+      {500, 10.9, false, 0.65, {0.5, 0.5 + 1 / 10.9}},  // the defaults are the PC's
+      {1000, 10.9, false, 1.15, {1.0, 1.0 + 1 / 10.9}},
+      {250, 4, false, 1.0, {0.25, 0.5, 0.75, 1.0}},
+      {500, 10.9, true, 3.0, {}},  // one press, one step
+  };
+  for (const Case& c : cases) {
+    KeyRepeat repeat(repeat_timing(c.delay_ms, c.rate, c.one_press));
+    repeat.press(30, typed('a'), 10.0);
+    if (c.one_press) {
+      EXPECT_EQ(repeat.next_due(), HUGE_VAL);
+    }
+    std::vector<double> at;
+    for (int ms = 0; ms <= static_cast<int>(std::lround(c.held * 1000)); ++ms) {
+      if (repeat.due(10.0 + ms / 1000.0)) at.push_back(ms / 1000.0);
+    }
+    ASSERT_EQ(at.size(), c.at.size()) << "delay " << c.delay_ms << " rate " << c.rate;
+    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], c.at[k], 0.0011) << "repeat " << k;
+  }
+}
+
 TEST(KeyRepeat, PressReleaseAndLateLooks) {
   KeyRepeat repeat;
   EXPECT_EQ(repeat.next_due(), HUGE_VAL);
@@ -710,6 +741,24 @@ TEST(WindowPieces, PausedTimeIsLeftOutOfTheMachinesClock) {
   c.pause(13);
   c.resume(14);
   EXPECT_DOUBLE_EQ(c.machine_time(20), 12);
+}
+
+TEST(WindowPieces, ASlowerGameRunsTheMachinesClockAtItsPace) {
+  // Half speed from the start: two host seconds are one machine second,
+  // and a wait is twice as long on the host's clock.
+  PauseClock c;
+  c.set_pace(0, 0.5);
+  EXPECT_DOUBLE_EQ(c.machine_time(4), 2);
+  EXPECT_DOUBLE_EQ(c.host_seconds_until(3, 4), 2);
+  // A change of pace keeps the time so far; a pause stops it at any pace.
+  c.set_pace(4, 0.7);
+  EXPECT_DOUBLE_EQ(c.machine_time(14), 9);
+  c.pause(14);
+  c.set_pace(15, 1.0);
+  EXPECT_DOUBLE_EQ(c.machine_time(20), 9);
+  c.resume(20);
+  EXPECT_DOUBLE_EQ(c.machine_time(21), 10);
+  EXPECT_DOUBLE_EQ(c.pace(), 1.0);
 }
 
 TEST(WindowPieces, TheVolumesActionsAndWhatTheySay) {

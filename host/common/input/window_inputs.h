@@ -26,7 +26,7 @@ class WindowInputs {
     std::function<void()> resume;
     std::function<void(Machine&, HostAction)> act;  // the fullscreen key too
   };
-  WindowInputs(const Bindings& bindings, bool gate_repeats, Window window);
+  WindowInputs(const Bindings& bindings, bool gate_repeats, Window window, RepeatTiming timing = {});
 
   // The program's own keys, taken before they type: `take` says whether
   // it took the key.
