@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "host/common/picture/scaler.h"
 #include "host/common/sound/volume.h"
 #include "host/common/input/window_inputs.h"
+#include "host/common/picture/screen_shots.h"
 #include "host/common/picture/window_title.h"
+#include "host/common/settings/assists.h"
 #include "platform/key_names.h"
 #include "test_support.h"
 
@@ -803,6 +806,32 @@ TEST(WindowPieces, TheTitleFollowsTheGameUnlessToldAndSaysWhenPaused) {
   WindowTitle plain;
   EXPECT_EQ(plain.update(m, 0, false), std::nullopt);  // the window opens as "Wumple"
   EXPECT_EQ(plain.update(m, 0, true), Chars("Wumple (paused)"));
+
+  // An assist on says so after the game's title, before the pause.
+  WindowTitle level([](const Machine&) { return std::string("Wumple: level 14 of 16"); });
+  level.note(assists_in_title(70, ColourPalette::classic));
+  EXPECT_EQ(level.update(m, 0, false), Chars("Wumple: level 14 of 16, speed 70%"));
+  level.note(assists_in_title(100, ColourPalette::deutan));
+  EXPECT_EQ(level.update(m, 0.1, true), Chars("Wumple: level 14 of 16, deutan colours (paused)"));
+  level.note(assists_in_title(100, ColourPalette::classic));
+  EXPECT_EQ(level.update(m, 0.2, false), Chars("Wumple: level 14 of 16"));
+}
+
+TEST(WindowPieces, AShotsNameSaysWhichColoursItShows) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wumple-shot-names";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string stamp = "/wumple-[0-9]{8}-[0-9]{6}";
+  EXPECT_TRUE(std::regex_match(new_shot_name(folder.string()), std::regex(".*" + stamp + "\\.png")));
+  const std::string deutan = new_shot_name(folder.string(), "deutan");
+  EXPECT_TRUE(std::regex_match(deutan, std::regex(".*" + stamp + "-deutan\\.png"))) << deutan;
+  // Taken in the same second: the next one is numbered.
+  write_file(deutan, "x");
+  const std::string next = new_shot_name(folder.string(), "deutan");
+  if (next.substr(0, deutan.size() - 4) == deutan.substr(0, deutan.size() - 4)) {
+    EXPECT_EQ(next, deutan.substr(0, deutan.size() - 4) + "-2.png");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(WindowPieces, TheSizeAskedForWhenTheDesktopHasRoom) {

@@ -164,6 +164,11 @@ TEST(CommandLine, EachOptionAsksForItsOwnThing) {
       {{"--volume", "0"}, true, [](const CommandLine& c) { return c.volume == 0; }},
       {{"--volume=100", "--mute"}, true, [](const CommandLine& c) { return c.volume == 100 && c.mute; }},
       {{"--data", "/tmp/levels"}, true, [](const CommandLine& c) { return c.data == "/tmp/levels"; }},
+      {{"--speed", "60"}, true, [](const CommandLine& c) { return c.speed == 60; }},
+      {{"--speed=50%"}, true, [](const CommandLine& c) { return c.speed == 50; }},
+      {{"--speed", "45"}, false, nullptr},
+      {{"--speed", "65"}, false, nullptr},
+      {{"--speed", "120"}, false, nullptr},
       {{"--window", "big"}, false, nullptr},
       {{"--window"}, false, nullptr},
       {{"--volume", "200"}, false, nullptr},
@@ -189,7 +194,7 @@ TEST(CommandLine, EachOptionAsksForItsOwnThing) {
 TEST(CommandLine, TheHelpNamesEveryOption) {
   const std::string help = help_text("wumple");
   EXPECT_EQ(help.rfind(usage_line("wumple"), 0), 0u);
-  for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--volume", "--mute", "--data"}) {
+  for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--volume", "--mute", "--speed", "--data"}) {
     EXPECT_NE(usage_line("wumple").find(option), std::string::npos) << option;
     EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
   }

@@ -83,6 +83,7 @@ constexpr HostActionName kHostActions[] = {
     {HostAction::pause, "pause"},       {HostAction::volume_down, "volume-down"},
     {HostAction::volume_up, "volume-up"}, {HostAction::mute, "mute"},
     {HostAction::screenshot, "screenshot"}, {HostAction::fullscreen, "fullscreen"},
+    {HostAction::speed, "speed"},
 };
 
 Action game(std::string_view name) { return {*key_named(name), HostAction::none}; }
@@ -113,6 +114,7 @@ const DefaultKey kDefaultKeys[] = {
     {named(NamedKey::f1), host(HostAction::mute)},
     {named(NamedKey::f2), host(HostAction::volume_down)},
     {named(NamedKey::f3), host(HostAction::volume_up)},
+    {named(NamedKey::f8), host(HostAction::speed)},
     {named(NamedKey::f12), host(HostAction::screenshot)},
 };
 
@@ -213,7 +215,7 @@ void Bindings::apply(const std::vector<BindingLine>& lines, std::vector<Settings
     if (!action) {
       problems.push_back({line.line, "\"" + line.action + "\" is not a key of the game (a character, space, esc, " +
                                          "enter, up, down, left, right), pause, volume-down, volume-up, mute, " +
-                                         "screenshot, fullscreen or none"});
+                                         "screenshot, fullscreen, speed or none"});
       continue;
     }
     if (line.device == "key") {
@@ -256,7 +258,8 @@ std::string Bindings::settings_section() const {
   t += "# key of the game (p east, o west, q north-east, a south-west, space\n";
   t += "# jump, esc leave the level, 1 to 5 the menu; any character, enter, up,\n";
   t += "# down, left, right), or one of the window's own: pause, volume-down,\n";
-  t += "# volume-up, mute, screenshot, fullscreen; or none. A key not named here\n";
+  t += "# volume-up, mute, screenshot, fullscreen, speed (the game's speed one\n";
+  t += "# step slower, from the slowest back to full); or none. A key not named here\n";
   t += "# types what it shows. F11 and Alt+Enter always switch fullscreen.\n";
   for (const KeyBinding& k : keys_) {
     t += "key " + name_of_key({k.named, k.character, {}}) + " = " + action_name(k.action) + "\n";
