@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "levelkit/solver.h"
 #include "level/level.h"
 #include "host/capture/screen_image.h"
+#include "host/common/settings/assists.h"
 
 using namespace wumple;
 
@@ -29,6 +31,7 @@ constexpr const char* kUsage =
     "       wumple-level render --level N [--dir DIR] [--as-played] OUT.png\n"
     "       wumple-level solve --level N [--dir DIR] [--free | --forgiving] [--out FILE]\n"
     "       wumple-level forgiveness [--level N] [--dir DIR] [--trials T] [--seed S] [--jobs J]\n"
+    "                                [--speed PERCENT]\n"
     "\n"
     "For level makers, from the source folder, with the tools of your build folder:\n"
     "  wumple-level check data/*.iso data/l1.txt                # every file read as meant?\n"
@@ -67,6 +70,9 @@ constexpr const char* kUsage =
     "                default 400, from seed S, default 1: the same figures on every run).\n"
     "                Moved keys keep their order; keys moved onto one frame are read one a\n"
     "                frame, as the keyboard buffer hands them over. J threads (default 4).\n"
+    "  --speed P     the game played at P per cent (50 to 100 in steps of 10): the same\n"
+    "                frames, and each window and move also in the real milliseconds a\n"
+    "                player meets at that speed (a frame lasts 33.3 ms at 100, 66.7 at 50).\n"
     "  --dir DIR     the folder of the level files (default: the current one)\n";
 
 int usage() {
@@ -91,6 +97,7 @@ struct Options {
   int trials = 400;
   unsigned long long seed = 1;
   int jobs = 4;
+  int speed = 100;
   std::string out;
   std::vector<std::string> words;
 };
@@ -120,6 +127,11 @@ bool parse_options(int argc, char** argv, int first, Options& o) {
       o.free_pace = true;
     } else if (a == "--forgiving") {
       o.forgiving = true;
+    } else if (a == "--speed") {
+      if (i + 1 >= argc) return false;
+      const std::optional<int> speed = parse_speed(argv[++i]);
+      if (!speed) return false;
+      o.speed = *speed;
     } else if (a == "--trials" || a == "--seed" || a == "--jobs") {
       if (i + 1 >= argc) return false;
       char* end = nullptr;
@@ -227,8 +239,8 @@ int run_forgiveness(const Options& o) {
   std::string failure;
   const std::vector<LevelForgiveness> levels = measure_forgiveness(first, last, o.trials, o.seed, o.jobs, failure);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  for (const LevelForgiveness& lf : levels) std::cout << forgiveness_report(lf) << "\n";
-  std::cout << forgiveness_table(levels);
+  for (const LevelForgiveness& lf : levels) std::cout << forgiveness_report(lf, o.speed) << "\n";
+  std::cout << forgiveness_table(levels, o.speed);
   std::cout << "(" << o.trials << " trials a spread, seed " << o.seed << ")\n";
   for (const LevelForgiveness& lf : levels) std::fprintf(stderr, "level %2d: %.2f s\n", lf.level, lf.seconds);
   std::fprintf(stderr, "%.2f s with %d threads\n", seconds, o.jobs);
