@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "levelkit/campaign.h"
 #include "levelkit/forgiveness.h"
+#include "levelkit/forgiveness_report.h"
 #include "levelkit/level_tools.h"
 #include "levelkit/solver.h"
 #include "level/level.h"
@@ -32,6 +34,7 @@ constexpr const char* kUsage =
     "       wumple-level solve --level N [--dir DIR] [--free | --forgiving] [--out FILE]\n"
     "       wumple-level forgiveness [--level N] [--dir DIR] [--trials T] [--seed S] [--jobs J]\n"
     "                                [--speed PERCENT]\n"
+    "       wumple-level --version\n"
     "\n"
     "For level makers, from the source folder, with the tools of your build folder:\n"
     "  wumple-level check data/*.iso data/l1.txt                # every file read as meant?\n"
@@ -256,6 +259,10 @@ int run_forgiveness(const Options& o) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
+  if (command == "--version" && argc == 2) {
+    std::printf("wumple-level %s\n", WUMPLE_VERSION);
+    return 0;
+  }
   Options o;
   if (!parse_options(argc, argv, 2, o)) return usage();
   if (command == "check") {

@@ -680,8 +680,46 @@ TEST_F(EndToEnd, AMissingLevelFileIsExplainedBesideTheMachinesOwnMessage) {
   EXPECT_EQ(exit_status(kPatience), 1);
   const std::string said = data_.read("game.log");
   EXPECT_NE(said.find("wumple: File not found\n"), std::string::npos) << said;
-  EXPECT_NE(said.find("l1.txt in " + std::filesystem::canonical(data_.path).string()), std::string::npos) << said;
+  const std::string folder = std::filesystem::canonical(data_.path).string();
+  EXPECT_NE(said.find("l1.txt in " + folder), std::string::npos) << said;
   EXPECT_NE(said.find("--data DIR"), std::string::npos) << said;
+  // Started on a folder of the player's, nothing puts the file back.
+  EXPECT_EQ(said.find("put back"), std::string::npos) << said;
+
+  // Each failure once more: a missing file in the folder the launcher
+  // fills, then a level file cut short, whose explanation does not begin
+  // with the file's name (the window's words capitalise their first letter).
+  struct Failure {
+    std::string l1;  // empty: missing
+    std::string environment;
+    const char* said;
+    const char* told;
+  };
+  const Failure failures[] = {
+      {"", "WUMPLE_FILLED_DATA=" + data_.path.string(), "Start wumple again to have a missing level file put back",
+       "File not found"},
+      {file_bytes(std::string(WUMPLE_DATA_DIR) + "/l1.txt").substr(0, 100), "", "wumple: the level file l1.txt in",
+       "Input past end of file"},
+  };
+  for (const Failure& f : failures) {
+    if (!f.l1.empty()) data_.write("l1.txt", f.l1);
+    game_.reset();
+    window_.clear();
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+    if (!f.environment.empty()) env.push_back(f.environment);
+    ASSERT_NO_FATAL_FAILURE(start_game(env));
+    ASSERT_TRUE(wait_for(title_shown)) << "no title";
+    press("1");
+    for (const double give_up = seconds_now() + kPatience; seconds_now() < give_up;) {
+      if (data_.read("game.log").find(f.told) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    press("space");
+    EXPECT_EQ(exit_status(kPatience), 1);
+    const std::string log = data_.read("game.log");
+    EXPECT_NE(log.find(f.said), std::string::npos) << log;
+  }
 }
 
 TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
@@ -716,6 +754,25 @@ TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(data_.read("config/wumple/settings.conf"),
             "# mine\nvolume = 90\nwindow = 800x600\nfullscreen = yes\n");
+
+  // A file that is no settings file is said, played around and never
+  // written over, even when the player changes what would be remembered.
+  const std::string damaged("volume = 40\n\0\0\0window = 800x600\n", 32);
+  data_.write("config/wumple/settings.conf", damaged);
+  game_.reset();
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for_size(960, 720));
+  ASSERT_TRUE(wait_for(title_shown));
+  press("F11 F2");
+  ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  close_window(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(data_.read("config/wumple/settings.conf"), damaged);
+  EXPECT_NE(data_.read("game.log").find("settings.conf (it holds bytes that are not text); the game plays on its defaults"),
+            std::string::npos)
+      << data_.read("game.log");
 }
 
 TEST_F(EndToEnd, AltEnterGoesFullscreenAndBackAndNeverReachesTheGame) {
@@ -1280,10 +1337,13 @@ TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {
       window_.clear();
       ASSERT_NO_FATAL_FAILURE(start_game(env));
     }
-    ASSERT_TRUE(wait_for(title_shown)) << "the game did not start anew";
+    // The message goes over the bottom of the picture, the menu's line
+    // among it, for eight seconds: it is read on stderr, and the title
+    // above it.
+    EXPECT_SAID("The game starts anew");
+    ASSERT_TRUE(wait_for([](const Screenshot& s) { return lit_cells(s, 0) >= 78; })) << "the game did not start anew";
     const std::string said = data_.read("game.log");
     EXPECT_NE(said.find("the recording is damaged: what comes before line"), std::string::npos) << said;
-    EXPECT_NE(said.find("The game starts anew"), std::string::npos) << said;
     EXPECT_EQ(said.find("F9 goes on"), std::string::npos) << said;
     int status = -1;
     close_window(status);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -88,38 +90,80 @@ constexpr KeyModifiers kAlt{.alt = true};
 constexpr KeyModifiers kNum{.num_lock = true};
 constexpr KeyModifiers kNumShift{.shift = true, .num_lock = true};
 
+// The PC keyboard's scan codes as the system's own key tables give them,
+// so that the key map is checked against a source other than itself: the
+// Linux input event codes number the keys of the PC's base block as its
+// first scan code set does (Esc 1, Tab 15, F1 59 to F10 68, the keypad's
+// 7 8 9 from 71 to its . at 83), and the X server's evdev key codes are
+// those plus 8. Each table read must agree with the other.
+class SystemScanCodes {
+ public:
+  SystemScanCodes() {
+    read("/usr/include/linux/input-event-codes.h", std::regex(R"(^#define\s+KEY_(\w+)\s+(\d+)\b)"), 0, linux_);
+    read("/usr/share/X11/xkb/keycodes/evdev", std::regex(R"(^\s*<(\w+)>\s*=\s*(\d+)\s*;)"), 8, xkb_);
+  }
+  bool available() const { return !linux_.empty() || !xkb_.empty(); }
+  // The scan code of a key, by its name in the Linux table and in X's.
+  std::optional<int> scan(const std::string& linux_name, const std::string& xkb_name) const {
+    const auto l = linux_.find(linux_name);
+    const auto x = xkb_.find(xkb_name);
+    if (l != linux_.end() && x != xkb_.end()) {
+      EXPECT_EQ(l->second, x->second) << linux_name << " and <" << xkb_name << "> disagree";
+    }
+    if (l != linux_.end()) return l->second;
+    if (x != xkb_.end()) return x->second;
+    ADD_FAILURE() << "neither key table has " << linux_name << " or <" << xkb_name << ">";
+    return std::nullopt;
+  }
+
+ private:
+  static void read(const char* path, const std::regex& line_pattern, int offset, std::map<std::string, int>& out) {
+    std::ifstream in(path);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_search(line, m, line_pattern)) out.emplace(m[1].str(), std::stoi(m[2].str()) - offset);
+    }
+  }
+  std::map<std::string, int> linux_, xkb_;
+};
+
+// The grey keys send the scan code of the keypad key they double as, after
+// a prefix the game never sees: Up is the keypad's 8, Delete its period.
+// F11 and F12, which the first keyboards lacked, have codes of the BIOS's
+// own (0x85 and 0x86) rather than their scan codes; F11 is the window's.
 TEST(KeyMap, ExtendedKeysGiveCharacterZeroAndTheirScanCodeWhateverIsHeld) {
+  const SystemScanCodes codes;
+  if (!codes.available()) GTEST_SKIP() << "no key table of the system's to check against";
   struct Case {
     NamedKey key;
-    int scan;
+    const char* linux_name;
+    const char* xkb_name;
   };
   const Case cases[] = {
-      {NamedKey::up, 72},
-      {NamedKey::down, 80},
-      {NamedKey::left, 75},
-      {NamedKey::right, 77},
-      {NamedKey::home, 71},
-      {NamedKey::end, 79},
-      {NamedKey::page_up, 73},
-      {NamedKey::page_down, 81},
-      {NamedKey::insert, 82},
-      {NamedKey::delete_key, 83},
-      {NamedKey::f1, 59},
-      {NamedKey::f2, 60},
-      {NamedKey::f3, 61},
-      {NamedKey::f4, 62},
-      {NamedKey::f5, 63},
-      {NamedKey::f6, 64},
-      {NamedKey::f7, 65},
-      {NamedKey::f8, 66},
-      {NamedKey::f9, 67},
-      {NamedKey::f10, 68},
-      {NamedKey::f12, 134},
+      {NamedKey::up, "KP8", "KP8"},          {NamedKey::down, "KP2", "KP2"},
+      {NamedKey::left, "KP4", "KP4"},        {NamedKey::right, "KP6", "KP6"},
+      {NamedKey::home, "KP7", "KP7"},        {NamedKey::end, "KP1", "KP1"},
+      {NamedKey::page_up, "KP9", "KP9"},     {NamedKey::page_down, "KP3", "KP3"},
+      {NamedKey::insert, "KP0", "KP0"},      {NamedKey::delete_key, "KPDOT", "KPDL"},
+      {NamedKey::f1, "F1", "FK01"},          {NamedKey::f2, "F2", "FK02"},
+      {NamedKey::f3, "F3", "FK03"},          {NamedKey::f4, "F4", "FK04"},
+      {NamedKey::f5, "F5", "FK05"},          {NamedKey::f6, "F6", "FK06"},
+      {NamedKey::f7, "F7", "FK07"},          {NamedKey::f8, "F8", "FK08"},
+      {NamedKey::f9, "F9", "FK09"},          {NamedKey::f10, "F10", "FK10"},
   };
   for (const Case& c : cases) {
+    const std::optional<int> scan = codes.scan(c.linux_name, c.xkb_name);
+    if (!scan) continue;
     for (const KeyModifiers& mods : {KeyModifiers{}, kShift, kCtrl, kAlt, kCaps, kNum}) {
-      EXPECT_EQ(game_key(named(c.key, mods)), Chars(extended(c.scan))) << "scan " << c.scan;
+      EXPECT_EQ(game_key(named(c.key, mods)), Chars(extended(*scan))) << c.linux_name << " scan " << *scan;
     }
+  }
+  constexpr int kBiosF12 = 0x86;
+  EXPECT_EQ(game_key(named(NamedKey::f12)), Chars(extended(kBiosF12)));
+  EXPECT_EQ(game_key(named(NamedKey::f12, kShift)), Chars(extended(kBiosF12)));
+  // Shift+Tab is Tab's own scan code.
+  if (const std::optional<int> tab = codes.scan("TAB", "TAB")) {
+    EXPECT_EQ(game_key(named(NamedKey::tab, kShift)), Chars(extended(*tab)));
   }
   // The arrows are the strings the key names give.
   EXPECT_EQ(game_key(named(NamedKey::up)), Chars(std::string(kKeyUp)));
@@ -142,7 +186,6 @@ TEST(KeyMap, ControlKeysShiftAloneAndTheKeysThatGiveNothing) {
       {named(NamedKey::backspace), "\b"},
       {named(NamedKey::backspace, kShift), "\b"},
       {named(NamedKey::tab), "\t"},
-      {named(NamedKey::tab, kShift), extended(15)},
       {named(NamedKey::shift), ""},
       {named(NamedKey::shift, kCtrl), ""},
       {named(NamedKey::f11), std::nullopt},
@@ -199,30 +242,39 @@ TEST(KeyMap, OtherPrintableKeysFollowAUsKeyboardsShiftAndNotCapsLock) {
 }
 
 TEST(KeyMap, TheKeypadGivesDigitsWithNumLockElseTheKeysItDoublesAs) {
+  const SystemScanCodes codes;
+  if (!codes.available()) GTEST_SKIP() << "no key table of the system's to check against";
   struct Case {
     NamedKey key;
     char digit;
-    Chars without_num_lock;
+    const char* linux_name;  // and X's; nullptr: the key gives nothing without Num Lock
+    const char* xkb_name;
   };
   const Case cases[] = {
-      {NamedKey::keypad_0, '0', extended(82)},  // Ins
-      {NamedKey::keypad_1, '1', extended(79)},  // End
-      {NamedKey::keypad_2, '2', extended(80)},  // Down
-      {NamedKey::keypad_3, '3', extended(81)},  // Page Down
-      {NamedKey::keypad_4, '4', extended(75)},  // Left
-      {NamedKey::keypad_5, '5', std::nullopt},
-      {NamedKey::keypad_6, '6', extended(77)},  // Right
-      {NamedKey::keypad_7, '7', extended(71)},  // Home
-      {NamedKey::keypad_8, '8', extended(72)},  // Up
-      {NamedKey::keypad_9, '9', extended(73)},  // Page Up
-      {NamedKey::keypad_period, '.', extended(83)},  // Del
+      {NamedKey::keypad_0, '0', "KP0", "KP0"},  // Ins
+      {NamedKey::keypad_1, '1', "KP1", "KP1"},  // End
+      {NamedKey::keypad_2, '2', "KP2", "KP2"},  // Down
+      {NamedKey::keypad_3, '3', "KP3", "KP3"},  // Page Down
+      {NamedKey::keypad_4, '4', "KP4", "KP4"},  // Left
+      {NamedKey::keypad_5, '5', nullptr, nullptr},
+      {NamedKey::keypad_6, '6', "KP6", "KP6"},  // Right
+      {NamedKey::keypad_7, '7', "KP7", "KP7"},  // Home
+      {NamedKey::keypad_8, '8', "KP8", "KP8"},  // Up
+      {NamedKey::keypad_9, '9', "KP9", "KP9"},  // Page Up
+      {NamedKey::keypad_period, '.', "KPDOT", "KPDL"},  // Del
   };
   for (const Case& c : cases) {
+    Chars without_num_lock;
+    if (c.linux_name) {
+      const std::optional<int> scan = codes.scan(c.linux_name, c.xkb_name);
+      if (!scan) continue;
+      without_num_lock = extended(*scan);
+    }
     const Chars digit = std::string(1, c.digit);
     EXPECT_EQ(game_key(named(c.key, kNum)), digit) << c.digit;
     EXPECT_EQ(game_key(named(c.key, kShift)), digit) << c.digit;  // Shift turns Num Lock round
-    EXPECT_EQ(game_key(named(c.key)), c.without_num_lock) << c.digit;
-    EXPECT_EQ(game_key(named(c.key, kNumShift)), c.without_num_lock) << c.digit;
+    EXPECT_EQ(game_key(named(c.key)), without_num_lock) << c.digit;
+    EXPECT_EQ(game_key(named(c.key, kNumShift)), without_num_lock) << c.digit;
   }
   EXPECT_EQ(game_key(named(NamedKey::keypad_divide)), Chars("/"));
   EXPECT_EQ(game_key(named(NamedKey::keypad_multiply, kShift)), Chars("*"));

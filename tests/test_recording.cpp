@@ -206,6 +206,39 @@ TEST(Recorder, WritesTheRecordingWithinASecondAndWholeAtEveryMoment) {
   EXPECT_LE(longest_unwritten, 1.0);
 }
 
+TEST(Recorder, KeepsTheTimeOfARunStandingStillWithinASecond) {
+  // Into level 1, then nothing pressed for ten seconds: what is on disk at
+  // any moment replays to within a second of that moment, through the
+  // same screens, in a poll loop (the level) as in a wait for a key (the
+  // title).
+  for (const std::string player : {"polls 2\nkey 1\nwait 10\nquit\n", "wait 10\nquit\n"}) {
+    ScratchDir folder(ScratchDir::entered);
+    folder.copy_data();
+    const std::string path = folder.file("run.txt");
+    struct Kill {
+      std::string on_disk;
+      double clock;
+    };
+    std::vector<Kill> kills;
+    double next = 2;
+    const RunResult played = run_recorded(steps_of(player), path, {0.002, 0, 0, 0, 4}, kNoon,
+                                          [&](Machine&, const GameState&, Recorder& recorder, JitteryHost& live) {
+                                            if (live.now() < next) return;
+                                            next += 2.3;
+                                            kills.push_back({file_bytes(path), recorder.now()});
+                                          });
+    ASSERT_GE(kills.size(), 3u) << player;
+    for (const Kill& k : kills) {
+      const RunResult replayed = run_replayed(k.on_disk);
+      EXPECT_GE(replayed.clock, k.clock - 1.0) << player << "killed at " << k.clock;
+      EXPECT_LE(replayed.clock, k.clock) << player;
+      ASSERT_LE(replayed.screens.size(), played.screens.size());
+      EXPECT_TRUE(std::equal(replayed.screens.begin(), replayed.screens.end(), played.screens.begin()))
+          << player << "killed at " << k.clock;
+    }
+  }
+}
+
 // A recording of a short run, as the recorder writes it.
 std::string short_recording() {
   ScratchDir folder(ScratchDir::entered);

@@ -1,15 +1,24 @@
 // Tests of the settings file and the command line of the windowed game,
 // without a display: lines read over the defaults, broken lines reported
 // by number while the rest is used, the first-run file read back as the
-// defaults, remembered values written back without losing a line, and the
-// options as table cases.
+// defaults, remembered values written back without losing a line or its
+// line end, the file on disk left alone when it cannot be used and
+// replaced whole, and the options as table cases.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/common/settings/command_line.h"
 #include "host/common/settings/settings.h"
+#include "host/common/settings/settings_file.h"
+#include "test_support.h"
 
 namespace wumple {
 namespace {
@@ -28,6 +37,9 @@ TEST(Settings, LinesAreReadOverTheDefaultsAndBrokenOnesAreReportedByNumber) {
       {"  FullScreen=On   # at start\r\n", [](const Settings& s) { return s.fullscreen; }, {}},
       {"window = 1280x960\n", [](const Settings& s) { return s.window_width == 1280 && s.window_height == 960; }, {}},
       {"window = 12x9\n", [](const Settings& s) { return s.window_width == 960; }, {1}},
+      // The smallest window is 160 by 120.
+      {"window = 160x120\n", [](const Settings& s) { return s.window_width == 160 && s.window_height == 120; }, {}},
+      {"window = 159x120\nwindow = 160x119\n", [](const Settings& s) { return s.window_width == 960; }, {1, 2}},
       {"scaling = whole\nscaling = smooth\n", [](const Settings& s) { return s.scaling == Scaling::smooth; }, {}},
       {"scaling = blurry\n", [](const Settings& s) { return s.scaling == Scaling::sharp; }, {1}},
       {"volume = 35\nmute = yes\n", [](const Settings& s) { return s.volume == 35 && s.mute; }, {}},
@@ -133,6 +145,92 @@ TEST(Settings, RememberedValuesAreWrittenBackInPlaceAndNothingElseIsLost) {
   EXPECT_TRUE(again.mute);
   ASSERT_EQ(problems.size(), 1u);  // the player's own broken line, still there
   EXPECT_EQ(problems[0].line, 3);
+}
+
+TEST(Settings, ARewriteKeepsEachLinesOwnLineEnd) {
+  const std::vector<std::pair<std::string, std::string>> values = {{"volume", "70"}, {"mute", "yes"}};
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"# mine\r\nvolume = 40\r\n", "# mine\r\nvolume = 70\r\nmute = yes\r\n"},
+      {"volume = 40\n# mine\r\n", "volume = 70\n# mine\r\nmute = yes\n"},
+      {"# mine\r\nvolume = 40", "# mine\r\nvolume = 70\r\nmute = yes\r\n"},
+      {"volume = 40", "volume = 70\nmute = yes\n"},
+      {"", "volume = 70\nmute = yes\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(update_settings_text(c.before, values), c.after) << c.before;
+  // The message of a window too small names the smallest.
+  std::vector<SettingsProblem> problems;
+  read_settings("window = 100x100\n", problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].message.find("at least 160x120"), std::string::npos) << problems[0].message;
+}
+
+TEST(SettingsFile, WhatCannotBeUsedIsLeftAsItIs) {
+  ScratchDir dir;
+  dir.write("good.conf", "# mine\r\nvolume = 40\r\nvolume = loud\r\n");
+  dir.write("binary.conf", std::string("volume = 40\n\0\x01\x02", 16));
+  dir.write("garbage.conf", "\x89PNG\r\n\x1a\nIHDR\n");
+  std::filesystem::create_directories(dir.path / "folder.conf");
+  struct Case {
+    const char* name;
+    SettingsFileText::State state;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"good.conf", SettingsFileText::read, ""},
+      {"missing.conf", SettingsFileText::missing, ""},
+      {"binary.conf", SettingsFileText::unusable, "bytes that are not text"},
+      {"garbage.conf", SettingsFileText::unusable, "not one of its lines is a setting"},
+      {"folder.conf", SettingsFileText::unusable, "a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    const SettingsFileText f = read_settings_file(dir.file(c.name));
+    EXPECT_EQ(f.state, c.state) << c.name;
+    EXPECT_NE(f.why.find(c.why), std::string::npos) << c.name << ": " << f.why;
+  }
+  EXPECT_EQ(read_settings_file(dir.file("good.conf")).text, "# mine\r\nvolume = 40\r\nvolume = loud\r\n");
+  if (geteuid() != 0) {  // permissions mean nothing to the superuser
+    chmod(dir.file("good.conf").c_str(), 0);
+    const SettingsFileText f = read_settings_file(dir.file("good.conf"));
+    EXPECT_EQ(f.state, SettingsFileText::unusable);
+    EXPECT_EQ(f.why, "permission denied");
+  }
+}
+
+TEST(SettingsFile, IsReplacedWholeEvenWhenTwoGamesWriteAtOnce) {
+  ScratchDir dir;
+  const std::string path = dir.file("config/wumple/settings.conf");
+  ASSERT_EQ(replace_settings_file(path, "volume = 1\n"), "");
+  chmod(path.c_str(), 0640);
+  // Two writers at once, each of its own long text, over and over: the file
+  // is always one of them whole, and nothing is left beside it.
+  const std::string texts[2] = {std::string(200000, '#') + "\nvolume = 10\n", std::string(300000, ' ') + "\nmute = yes\n"};
+  std::atomic<int> faults{0};
+  std::atomic<bool> torn{false};
+  auto writer = [&](int which) {
+    for (int i = 0; i < 40; ++i) {
+      if (!replace_settings_file(path, texts[which]).empty()) ++faults;
+      const std::string now = file_bytes(path);
+      if (now != texts[0] && now != texts[1]) torn = true;
+    }
+  };
+  std::thread a(writer, 0), b(writer, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(faults, 0);
+  EXPECT_FALSE(torn);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path / "config/wumple")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"settings.conf"});
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // A folder that cannot be made is said.
+  dir.write("plain", "");
+  EXPECT_NE(replace_settings_file(dir.file("plain/settings.conf"), "x\n"), "");
 }
 
 TEST(Settings, TheFileLivesInTheConfigurationFolder) {

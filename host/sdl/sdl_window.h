@@ -14,7 +14,7 @@
 
 #include "host/common/picture/present_schedule.h"
 #include "host/common/picture/scaler.h"
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_host_options.h"
 #include "platform/machine.h"
 
 namespace wumple {

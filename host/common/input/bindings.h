@@ -69,9 +69,9 @@ class Bindings {
  public:
   // Nothing bound: every key types what it always has; the pad does nothing.
   Bindings() = default;
-  // The game's own: arrows and the keypad steer, Pause pauses, F7 to F9 the
-  // sound, F12 a screen shot; the pad steers, jumps, leaves and picks the
-  // menu's 1 to 5.
+  // The game's own: arrows and the keypad steer, Pause pauses, F1 to F3 the
+  // sound (mute, quieter, louder), F12 a screen shot; the pad steers, jumps,
+  // leaves and picks the menu's 1 to 5.
   static Bindings defaults();
 
   // Binding lines of a settings file, over these; a line naming no key or

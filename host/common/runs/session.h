@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/common/runs/game_phase.h"
 #include "host/common/runs/recorder.h"
 #include "host/common/runs/script.h"
 #include "platform/host.h"
@@ -40,6 +41,13 @@ class Session {
  public:
   Session(Host& live, SessionOptions options);
 
+  // Where the game is, from the game's side: a run that begins a game is
+  // the one to go on with, until the game is over or the campaign
+  // finished. Without it no run is offered again.
+  std::function<GamePhase()> phase;
+  // Every turn of the game (its keyboard calls, the live host's turns),
+  // in replays too, once the session has seen where the game is.
+  std::function<void(const Machine&)> on_turn;
   // A message for the player, shown for about `seconds`.
   std::function<void(const std::string& message, double seconds)> tell;
   // The machine at the end of the program, as it shows its last screen.
@@ -78,11 +86,15 @@ class Session {
   std::optional<Start> read_start(const std::string& path, const std::string& what, Recorder::Pace pace,
                                   const std::string& why);
   void offer_resume();
-  std::string new_run_path();
+  // This run's recording: its file made (run_path_), or false with why.
+  bool start_run_file(Recorder& recorder, std::string& why);
   void keep_newest_runs();
   void note_resume(const std::string& path);
   void forget_resume(const std::string& path);
   void turn(Machine& m);
+  // The note follows where the game is.
+  void keep_note();
+  GamePhase game_phase() const { return phase ? phase() : GamePhase::none; }
   void say(const std::string& message, double seconds = 4);
 
   Host& live_;
@@ -90,6 +102,9 @@ class Session {
   Recorder* recorder_ = nullptr;
   std::string run_path_;
   bool noted_ = false;
+  bool finished_ = false;
+  std::string folder_trouble_;
+  bool note_trouble_told_ = false;
   std::optional<std::string> offer_;  // the run the player may resume
   int slot_ = 1;
 };
