@@ -301,6 +301,7 @@ int run(const CommandLine& line) {
   SessionOptions options;
   options.folder = recordings_folder();
   options.time_of_day = local_time_of_day();
+  options.speed = settings.assists.speed;
   if (line.record) options.record = *line.record;
   if (line.replay) options.replay = *line.replay;
   // For tests and bug reports: the sound log of the run, and its last

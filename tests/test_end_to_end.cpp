@@ -1004,6 +1004,8 @@ TEST_F(EndToEnd, AtSixtyPerCentInDeutanColoursTheGameIsSlowerAndItsRecordingExac
   for (const auto& e : std::filesystem::directory_iterator(data_.file("data-home") + "/wumple/recordings"))
     if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().string());
   ASSERT_EQ(runs.size(), 1u);
+  const std::string recording = file_bytes(runs[0]);
+  EXPECT_NE(recording.substr(0, recording.find('\n')).find(" speed 60"), std::string::npos) << recording.substr(0, 80);
   const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot",
                                    data_.file("headless.png"), "--sound-log", data_.file("headless.log"), runs[0]},
                                   {}, 60.0);
