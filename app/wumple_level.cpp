@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: wumple-level check FILE...\n"
-    "       wumple-level render --level N [--dir DIR] [--as-played] OUT.png\n"
+    "       wumple-level render --level N [--dir DIR] [--as-played] [--palette P] OUT.png\n"
     "       wumple-level solve --level N [--dir DIR] [--free | --forgiving] [--out FILE]\n"
     "       wumple-level forgiveness [--level N] [--dir DIR] [--trials T] [--seed S] [--jobs J]\n"
     "                                [--speed PERCENT]\n"
@@ -53,6 +53,8 @@ constexpr const char* kUsage =
     "                their checker shades. The band of levels 13 to 15 is shown as a fresh\n"
     "                phase paints it; --as-played instead plays the earlier levels by their\n"
     "                solved routes, so that the band stands as it does in a real run.\n"
+    "  --palette P   the picture in the colours a player sees with the palette P: classic\n"
+    "                (the game's own, the default), protan, deutan or tritan.\n"
     "  solve         the shortest way to the pellet of level index N, at 30 frames a second,\n"
     "                as a wumple-headless script from the title: levels 0 to N-1 by their own\n"
     "                routes, then level N. A key at most every third frame (as a person\n"
@@ -101,6 +103,7 @@ struct Options {
   unsigned long long seed = 1;
   int jobs = 4;
   int speed = 100;
+  ColourPalette palette = ColourPalette::classic;
   std::string out;
   std::vector<std::string> words;
 };
@@ -130,6 +133,11 @@ bool parse_options(int argc, char** argv, int first, Options& o) {
       o.free_pace = true;
     } else if (a == "--forgiving") {
       o.forgiving = true;
+    } else if (a == "--palette") {
+      if (i + 1 >= argc) return false;
+      const std::optional<ColourPalette> p = parse_palette(argv[++i]);
+      if (!p) return false;
+      o.palette = *p;
     } else if (a == "--speed") {
       if (i + 1 >= argc) return false;
       const std::optional<int> speed = parse_speed(argv[++i]);
@@ -183,7 +191,12 @@ int run_render(const Options& o) {
     std::cerr << "wumple-level: " << error << "\n";
     return 1;
   }
-  if (!write_screen_image(m.play_screen, out)) {
+  // The picture in the palette's colours; the machine's screen is as the
+  // game drew it.
+  Screen shown = m.play_screen;
+  const std::vector<Rgb> colours = shown_colours(shown, o.palette);
+  shown.palette = colours.data();
+  if (!write_screen_image(shown, out)) {
     std::cerr << "wumple-level: cannot write " << out << "\n";
     return 2;
   }
