@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "front/controls.h"
 #include "front/game_progress.h"
 #include "front/game_title.h"
 #include "front/worm_icon.h"
@@ -124,7 +125,7 @@ struct SettingsFile {
   // Found but unusable: the game never writes over it.
   bool left_alone = false;
   Settings settings;
-  Bindings bindings = Bindings::defaults();
+  Bindings bindings = default_bindings();
 };
 
 SettingsFile load_settings() {
@@ -295,7 +296,7 @@ int run(const CommandLine& line) {
   SdlHost host(window_options(settings, file.bindings, title));
   const WindowState at_start = host.window_state();
   if (!file.found && !file.path.empty()) {
-    file.text = default_settings_text(Bindings::defaults().settings_section());
+    file.text = default_settings_text(bindings_section(default_bindings()));
     save_settings_text(file.path, file.text);
   }
   SessionOptions options;

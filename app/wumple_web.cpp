@@ -11,11 +11,15 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "front/controls.h"
+#include "front/game_title.h"
 #include "host/common/clock/time_of_day.h"
+#include "host/common/settings/settings.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/web/page.h"
@@ -139,12 +143,22 @@ int play(WebHost& host, const std::function<void(Machine&)>& game) {
 // The campaign from level `level` on, with the state the boards before it
 // leave (as the level workshop's picture has it), until the player leaves a
 // level or the campaign ends.
-int play_from_level(WebHost& host, int level) {
-  return play(host, [level](Machine& m) {
-    GameState g = state_before_level(level);
+int play_from_level(WebHost& host, GameState& g, int level) {
+  return play(host, [&g, level](Machine& m) {
+    g = state_before_level(level);
     select_screen(m, ScreenMode::play);
     run_level_loop(m, g);
   });
+}
+
+// The page's host: the game's controls under the page's settings, and the
+// tab's title naming the level and attempt, read from `g`.
+WebHostOptions host_options(const GameState& g) {
+  WebHostOptions o;
+  o.default_bindings = default_bindings();
+  o.first_settings = default_settings_text(bindings_section(o.default_bindings));
+  o.title = [title = std::make_shared<GameTitle>(g)](const Machine& m) { return (*title)(m); };
+  return o;
 }
 
 }  // namespace
@@ -163,10 +177,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!script.empty()) return play_script(script);
-  WebHost host;
-  if (level >= 0 && level < kLevelSlots) return play_from_level(host, level);
-  return play(host, [](Machine& m) {
-    GameState g;
-    run_game(m, g);
-  });
+  GameState g;
+  WebHost host(host_options(g));
+  if (level >= 0 && level < kLevelSlots) return play_from_level(host, g, level);
+  return play(host, [&g](Machine& m) { run_game(m, g); });
 }

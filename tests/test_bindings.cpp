@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "front/controls.h"
 #include "host/common/input/bindings.h"
 #include "host/common/input/key_map.h"
 #include "host/common/settings/settings.h"
@@ -32,7 +33,7 @@ std::string outcome(const Bindings& b, const HostKey& key) {
 std::string host(HostAction a) { return "host:" + std::to_string(static_cast<int>(a)); }
 
 TEST(Bindings, TheDefaultKeysSteerAndTheRestTypeAsTheyAlwaysHave) {
-  const Bindings d = Bindings::defaults();
+  const Bindings d = default_bindings();
   const KeyModifiers num_lock{false, false, false, false, true};
   struct Case {
     HostKey key;
@@ -78,7 +79,7 @@ TEST(Bindings, TheDefaultKeysSteerAndTheRestTypeAsTheyAlwaysHave) {
 }
 
 TEST(Bindings, TheDefaultPadSteersJumpsLeavesPausesAndReachesTheMenu) {
-  const Bindings d = Bindings::defaults();
+  const Bindings d = default_bindings();
   struct Case {
     PadInput input;
     Action action;
@@ -114,7 +115,7 @@ TEST(Bindings, SettingsLinesRebindAndBadOnesAreReportedByLine) {
       "key keypad-enter = enter\n";  // 12
   std::vector<SettingsProblem> problems;
   const Settings s = read_settings(text, problems);
-  Bindings b = Bindings::defaults();
+  Bindings b = default_bindings();
   b.apply(s.bindings, problems);
   std::vector<int> lines;
   for (const SettingsProblem& p : problems) lines.push_back(p.line);
@@ -132,14 +133,14 @@ TEST(Bindings, SettingsLinesRebindAndBadOnesAreReportedByLine) {
 }
 
 TEST(Bindings, TheFirstRunSectionReadsBackAsTheDefaults) {
-  const Bindings d = Bindings::defaults();
-  const std::string section = d.settings_section();
+  const Bindings d = default_bindings();
+  const std::string section = d.settings_section(game_keys_words());
   std::vector<SettingsProblem> problems;
   const Settings s = read_settings(default_settings_text(section), problems);
   Bindings again;
   again.apply(s.bindings, problems);
   EXPECT_TRUE(problems.empty()) << problems.front().line << ": " << problems.front().message;
-  EXPECT_EQ(again.settings_section(), section);
+  EXPECT_EQ(again.settings_section(game_keys_words()), section);
   for (int i = 0; i < kPadInputs; ++i) {
     const PadInput input = static_cast<PadInput>(i);
     ASSERT_NE(again.pad(input), nullptr) << name_of_pad_input(input);

@@ -46,7 +46,7 @@ TEST(RepeatGate, AtMostOneRepeatWaitsAndNoneOutlivesTheKey) {
       if (step.rfind("press", 0) == 0) {
         push_key_press(t.m, arg);
       } else if (step.rfind("repeat", 0) == 0) {
-        gate.offer(t.m, arg);
+        gate.offer(t.m, arg, 0);
       } else if (step == "read") {
         ASSERT_FALSE(t.m.keys.empty()) << c.name;
         read.push_back(t.m.keys.front());
@@ -64,9 +64,9 @@ TEST(RepeatGate, AFullBufferTakesNoRepeatAndTheGateStaysOpen) {
   TestMachine t;
   RepeatGate gate;
   for (int i = 0; i < 15; ++i) push_key_press(t.m, "o");
-  EXPECT_FALSE(gate.offer(t.m, "p"));  // dropped, as a press would be
+  EXPECT_FALSE(gate.offer(t.m, "p", 0));  // dropped, as a press would be
   t.m.keys.pop_front();
-  EXPECT_TRUE(gate.offer(t.m, "p"));
+  EXPECT_TRUE(gate.offer(t.m, "p", 0));
   gate.release(t.m);
   EXPECT_EQ(t.m.keys.size(), 14u);
   EXPECT_EQ(t.m.keys.back(), "o");

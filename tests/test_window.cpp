@@ -28,6 +28,7 @@
 #ifdef WUMPLE_WINDOWED_HOST
 #include <SDL.h>
 
+#include "front/controls.h"
 #include "host/common/input/bindings.h"
 #include "host/sdl/sdl_host.h"
 #endif
@@ -239,7 +240,7 @@ TEST_F(WindowTest, KeyPressesBecomeTheGameKeyStrings) {
 TEST_F(WindowTest, BoundKeysGiveTheGameItsKeysAndAHeldKeyQueuesOneRepeatAtMost) {
   if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   SdlHostOptions options;
-  options.bindings = Bindings::defaults();
+  options.bindings = default_bindings();
   options.bindings.bind_key({NamedKey::f5, 0, {}}, *parse_action("esc"));
   options.bindings.bind_key({NamedKey::none, 'w', {}}, *parse_action("none"));
   options.gate_repeats = true;
@@ -267,15 +268,22 @@ TEST_F(WindowTest, BoundKeysGiveTheGameItsKeysAndAHeldKeyQueuesOneRepeatAtMost) 
     EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), c.chars) << c.keys;
   }
 
-  // Held for over a second with nothing reading: the press and one repeat;
-  // let go, the unread repeat goes too.
+  // Held while nothing reads: one repeat waits unread at most, and once it
+  // has waited longer than a busy game's frame it is taken back and the key
+  // is spent (a key held through a death or a new board does not step on
+  // it); only the press is left, and a new press is a key again.
   m.keys.clear();
   xdotool("keydown Right");
-  run_for(host, m, 1.2);
+  run_until(host, m, [&] { return m.keys.size() >= 2; });
   EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), (std::vector<std::string>{"p", "p"}));
+  run_for(host, m, 0.6);
+  EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), (std::vector<std::string>{"p"}));
   xdotool("keyup Right");
   run_for(host, m, 0.1);
   EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), (std::vector<std::string>{"p"}));
+  xdotool("key Right");
+  run_for(host, m, 0.1);
+  EXPECT_EQ(std::vector<std::string>(m.keys.begin(), m.keys.end()), (std::vector<std::string>{"p", "p"}));
 }
 
 // The window loses the keyboard (given to it, then to the root window, as
@@ -320,7 +328,7 @@ TEST_F(WindowTest, LosingTheKeyboardPausesWhenAskedAndAKeyGoesOn) {
 // Start pausing and going on.
 TEST_F(WindowTest, AGamepadPluggedInSteersJumpsLeavesPausesAndPicksFromTheMenu) {
   SdlHostOptions options;
-  options.bindings = Bindings::defaults();
+  options.bindings = default_bindings();
   options.gamepads = true;
   SdlHost host(options);
   Machine m;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One version everywhere: the programs' --version, the manual page, the
+# One version everywhere: the programs' --version, the manual pages, the
 # metainfo's release and the change log's top entry all name the build's
 # version, and the manual page, the metainfo and the change log the same
 # release date.
@@ -14,9 +14,15 @@ for program in "$@"; do
   [ "$said" = "$(basename "$program") $version" ] || fail "$program --version says '$said', not $version"
 done
 
-# .TH WUMPLE 6 DATE "Wumple VERSION" "Games"
-read -r man_date man_version < <(sed -n 's/^\.TH WUMPLE 6 \([^ ]*\) "Wumple \([^"]*\)".*/\1 \2/p' "$build/wumple.6")
-[ "${man_version:-}" = "$version" ] || fail "the manual page says version '${man_version:-}'"
+# .TH NAME 6 DATE "Wumple VERSION" "Games", in every manual page.
+man_date=
+for page in "$build"/wumple*.6; do
+  read -r date page_version < <(sed -n 's/^\.TH [A-Z-]* 6 \([^ ]*\) "Wumple \([^"]*\)".*/\1 \2/p' "$page")
+  [ "${page_version:-}" = "$version" ] || fail "$(basename "$page") says version '${page_version:-}'"
+  [ -z "$man_date" ] || [ "$date" = "$man_date" ] || fail "the manual pages have different dates"
+  man_date=$date
+done
+[ -n "$man_date" ] || fail "no manual pages in $build"
 
 release=$(grep -m1 '<release ' "$build/wumple.metainfo.xml")
 meta_version=$(sed -n 's/.*version="\([^"]*\)".*/\1/p' <<<"$release")

@@ -5,8 +5,11 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "host/common/settings/settings.h"
 #include "platform/machine.h"
 
 namespace wumple::page {
@@ -17,11 +20,14 @@ EM_ASYNC_JS(void, js_sleep, (double seconds, int wake_on_event), {
   await WumplePage.sleep(seconds, wake_on_event !== 0);
 });
 
-EM_JS(int, js_take_key_event, (char* code, int capacity, int* modifiers), {
+EM_JS(int, js_take_key_event, (char* code, int capacity, int* numbers, double* xy), {
   const e = WumplePage.takeKeyEvent();
   if (!e) return 0;
-  stringToUTF8(e.code, code, capacity);
-  HEAP32[modifiers >> 2] = e.modifiers;
+  stringToUTF8(e.code || "", code, capacity);
+  HEAP32[numbers >> 2] = e.modifiers || 0;
+  HEAP32[(numbers >> 2) + 1] = e.index || 0;
+  HEAPF64[xy >> 3] = e.x || 0;
+  HEAPF64[(xy >> 3) + 1] = e.y || 0;
   return e.kind;
 });
 
@@ -43,6 +49,21 @@ EM_JS(void, js_play_samples, (const float* samples, int count), {
   WumplePage.playSamples(HEAPF32.slice(samples >> 2, (samples >> 2) + count));
 });
 EM_JS(void, js_audio_rest, (), { WumplePage.audioRest(); });
+EM_JS(void, js_set_gain, (double gain), { WumplePage.setGain(gain); });
+EM_JS(void, js_hold_audio, (int hold), { WumplePage.holdAudio(hold !== 0); });
+EM_JS(void, js_set_title, (const char* title), { WumplePage.setTitle(UTF8ToString(title)); });
+EM_JS(void, js_set_paused, (int paused), { WumplePage.setPaused(paused !== 0); });
+EM_JS(void, js_toggle_fullscreen, (), { WumplePage.toggleFullscreen(); });
+EM_JS(char*, js_save_screen_shot, (), { return allocateUTF8(WumplePage.saveScreenShot()); });
+EM_JS(char*, js_settings_text, (), { return allocateUTF8(WumplePage.settingsText()); });
+EM_JS(void, js_keep_settings, (const char* text), { WumplePage.keepSettings(UTF8ToString(text)); });
+
+// A string the page made for us, taken and freed.
+std::string taken(char* text) {
+  std::string s = text ? text : "";
+  std::free(text);
+  return s;
+}
 
 EM_JS(void, js_keep_shot, (const char* name, const std::uint8_t* rgba, int width, int height), {
   WumplePage.keepShot(UTF8ToString(name), HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
@@ -65,12 +86,16 @@ void sleep(double seconds, bool wake_on_event) { js_sleep(seconds, wake_on_event
 
 bool take_key_event(KeyEvent& e) {
   char code[64];
-  int modifiers = 0;
-  const int kind = js_take_key_event(code, sizeof code, &modifiers);
-  if (kind == 0) return false;
-  e.kind = kind == 1 ? KeyEvent::down : kind == 2 ? KeyEvent::up : KeyEvent::blur;
+  int numbers[2] = {0, 0};
+  double xy[2] = {0, 0};
+  const int kind = js_take_key_event(code, sizeof code, numbers, xy);
+  if (kind < KeyEvent::down || kind > KeyEvent::action) return false;
+  e.kind = static_cast<KeyEvent::Kind>(kind);
   e.code = code;
-  e.modifiers = modifiers;
+  e.modifiers = numbers[0];
+  e.index = numbers[1];
+  e.x = xy[0];
+  e.y = xy[1];
   return true;
 }
 
@@ -90,6 +115,16 @@ void play_samples(const float* samples, int count) {
   if (count > 0) js_play_samples(samples, count);
 }
 void audio_rest() { js_audio_rest(); }
+void set_gain(double gain) { js_set_gain(gain); }
+void hold_audio(bool hold) { js_hold_audio(hold ? 1 : 0); }
+
+void set_title(const std::string& title) { js_set_title(title.c_str()); }
+void set_paused(bool paused) { js_set_paused(paused ? 1 : 0); }
+void toggle_fullscreen() { js_toggle_fullscreen(); }
+std::string save_screen_shot() { return taken(js_save_screen_shot()); }
+
+std::string settings_text() { return taken(js_settings_text()); }
+void keep_settings(const std::string& text) { js_keep_settings(text.c_str()); }
 
 void keep_shot(const std::string& name, const std::uint8_t* rgba, int width, int height) {
   js_keep_shot(name.c_str(), rgba, width, height);
@@ -122,4 +157,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* wumple_shown_screen(int* siz
   size[0] = s.width;
   size[1] = s.height;
   return page::exposed_rgba.data();
+}
+
+// For the page's settings panel: the settings text `text` with `name` set
+// to `value`, as the host rewrites a remembered value (the line's comment
+// and every other line kept). The result is the page's to free.
+extern "C" EMSCRIPTEN_KEEPALIVE char* wumple_settings_with(const char* text, const char* name, const char* value) {
+  const std::string t = wumple::update_settings_text(text, {{name, value}});
+  char* out = static_cast<char*>(std::malloc(t.size() + 1));
+  if (out) std::memcpy(out, t.c_str(), t.size() + 1);
+  return out;
 }

@@ -1,7 +1,7 @@
 // The browser page as the web hosts see it: its clock, a real turn of its
-// event loop, the key and touch events it has gathered, the canvas, the
-// speaker's audio worklet, the game folder's storage and the page's report
-// of the end of the game. The JavaScript side is site/wumple-page.js;
+// event loop, the key, touch and gamepad events it has gathered, the canvas,
+// the speaker's audio worklet, the tab's title, the settings and the game
+// folder kept in its storage and the page's report of the end of the game. The JavaScript side is site/wumple-page.js;
 // nothing here needs the compiler's web headers.
 #pragma once
 
@@ -26,13 +26,20 @@ void sleep(double seconds, bool wake_on_event);
 // Modifier keys held with a key event.
 enum Modifier : int { kShift = 1, kCtrl = 2, kAlt = 4, kCapsLock = 8, kNumLock = 16 };
 
-// One key going down or up, named by the browser's physical key code
-// ("KeyP", "ArrowRight", "Digit1", "Escape", "ShiftLeft", ...), or the page
-// losing the keyboard (`blur`: every held key is let go).
+// One input event of the page: a key going down or up, named by the
+// browser's physical key code ("KeyP", "ArrowRight", "Digit1", "Escape",
+// "ShiftLeft", ...); the page losing the keyboard or being hidden (`blur`:
+// every held key is let go); a click or touch on the picture; a gamepad's
+// button `index` pressed (`modifiers` 1) or let go (0), or its left stick
+// at (`x`, `y`); the page's settings changed (`settings`); one of the
+// window's own actions asked for by a button of the page (`action`, `code`
+// its name as the settings file writes it: mute, volume-up, ...).
 struct KeyEvent {
-  enum Kind { down, up, blur } kind = down;
+  enum Kind { down = 1, up, blur, click, pad_button, pad_stick, pad_gone, settings, action } kind = down;
   std::string code;
   int modifiers = 0;
+  int index = 0;
+  double x = 0, y = 0;
 };
 // The oldest event the page holds, if any.
 bool take_key_event(KeyEvent& e);
@@ -59,6 +66,27 @@ void play_samples(const float* samples, int count);
 // Nothing is sounding and nothing is queued: the page may stop its audio
 // until the next note.
 void audio_rest();
+// The speaker's loudness, 0 to 1; `hold` stops the audio where it is
+// (paused) until it is let go.
+void set_gain(double gain);
+void hold_audio(bool hold);
+
+// The tab's title.
+void set_title(const std::string& title);
+// The game is paused, or goes on: the page's own controls take the keys
+// meanwhile.
+void set_paused(bool paused);
+// Fullscreen on or off.
+void toggle_fullscreen();
+// The shown screen at its own size saved as a PNG file by the browser:
+// the file's name, or empty when the page cannot save it.
+std::string save_screen_shot();
+
+// The settings text the page keeps (as a desktop's settings file holds
+// it), empty when none is kept; and a new one to keep. What could not be
+// used of it is said on the page.
+std::string settings_text();
+void keep_settings(const std::string& text);
 
 // A shot of a script: the shown screen's colours, kept by the page under
 // `name` for window.wumple.shots.

@@ -30,9 +30,13 @@ target_link_libraries(wumple_web_host PUBLIC wumple_platform wumple_synth wumple
 # which finds their modules only in Debian's node folder.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
+# What the programs take from the game: its controls and the tab's title.
+add_library(wumple_front STATIC front/controls.cpp front/game_title.cpp)
+target_link_libraries(wumple_front PUBLIC wumple_game wumple_host_common)
+
 set(WUMPLE_SITE ${CMAKE_CURRENT_BINARY_DIR}/site)
 add_executable(wumple-web app/wumple_web.cpp)
-target_link_libraries(wumple-web PRIVATE wumple_game wumple_web_host wumple_headless_host)
+target_link_libraries(wumple-web PRIVATE wumple_game wumple_front wumple_web_host wumple_headless_host)
 set_target_properties(wumple-web PROPERTIES OUTPUT_NAME wumple SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WUMPLE_SITE})
 # Asyncify instruments every function that may be on the stack when the
 # game waits; through indirect calls that is taken to be nearly all of the
@@ -52,8 +56,8 @@ target_link_options(wumple-web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_wumple_shown_screen
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_wumple_shown_screen,_wumple_settings_with
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,allocateUTF8
   -sINVOKE_RUN=0
   --preload-file ${PROJECT_SOURCE_DIR}/data@/game
 )

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "host/common/input/key_map.h"
-#include "host/web/page.h"
 #include "host/web/web_keys.h"
 #include "platform/machine.h"
 
@@ -23,40 +24,137 @@ constexpr double kIdleWait = 0.25;
 // A wait this close to its end is over: the page's timers keep to the
 // millisecond, so a second sleep for less would only wake the page twice.
 constexpr double kCloseEnough = 0.0005;
+// How long the host's short messages stay.
+constexpr double kMessageSeconds = 1.5;
 
 }  // namespace
 
-WebHost::WebHost() : start_(page::now()) {}
+WebHost::WebHost(WebHostOptions options)
+    : options_(std::move(options)),
+      start_(page::now()),
+      inputs_(bindings_, true,
+              {[this] { return clock_.paused(); }, [this] { resume(); },
+               [this](Machine& m, HostAction a) { host_action(m, a); }}),
+      page_inputs_(inputs_),
+      title_(options_.title) {
+  read_settings_text();
+}
 
-double WebHost::now() { return page::now() - start_; }
+double WebHost::host_now() const { return page::now() - start_; }
 
-void WebHost::key_event(Machine& m, const page::KeyEvent& e) {
-  if (e.kind == page::KeyEvent::blur) {
-    repeat_.stop();
-    return;
+double WebHost::now() { return clock_.machine_time(host_now()); }
+
+void WebHost::say(const std::string& text) { message_.say(text, host_now() + kMessageSeconds); }
+
+void WebHost::read_settings_text() {
+  std::string text = page::settings_text();
+  if (text.empty()) {
+    text = options_.first_settings;
+    page::keep_settings(text);
   }
-  const WebKey k = web_key(e.code, e.modifiers);
-  if (e.kind == page::KeyEvent::up) {
-    repeat_.release(k.id);
-    return;
+  settings_text_ = text;
+  std::vector<SettingsProblem> problems;
+  settings_ = read_settings(text, problems);
+  bindings_ = options_.default_bindings;
+  bindings_.apply(settings_.bindings, problems);
+  volume_ = Volume(settings_.volume, settings_.mute);
+  page::set_gain(volume_.gain());
+  picture_.set_scaling(settings_.scaling);
+  if (!problems.empty()) {
+    const SettingsProblem& p = problems.front();
+    say("Settings, line " + std::to_string(p.line) + ": " + p.message);
   }
-  // The page itself toggles fullscreen on these.
-  if (toggles_fullscreen(k.key)) return;
-  const std::optional<std::string> chars = game_key(k.key);
-  if (!chars) return;
-  push_key_press(m, *chars);
-  // A shift key alone does not repeat.
-  if (!chars->empty()) repeat_.press(k.id, k.key, now());
+}
+
+void WebHost::pause(Machine& m) {
+  if (clock_.paused()) return;
+  inputs_.stop(m);
+  clock_.pause(host_now());
+  page::hold_audio(true);
+  page::set_paused(true);
+}
+
+void WebHost::resume() {
+  if (!clock_.resume(host_now())) return;
+  page::hold_audio(false);
+  page::set_paused(false);
+}
+
+void WebHost::host_action(Machine& m, HostAction action) {
+  switch (action) {
+    case HostAction::pause:
+      if (clock_.paused()) {
+        resume();
+      } else {
+        pause(m);
+      }
+      break;
+    case HostAction::volume_down:
+    case HostAction::volume_up:
+    case HostAction::mute: {
+      const std::string words = volume_.act(action);
+      page::set_gain(volume_.gain());
+      say(words);
+      // Remembered, as the window remembers it in the settings file.
+      Settings s = settings_;
+      s.volume = volume_.level();
+      s.mute = volume_.muted();
+      std::vector<std::pair<std::string, std::string>> values;
+      for (auto& v : remembered_values(s)) {
+        if (v.first == "volume" || v.first == "mute") values.push_back(std::move(v));
+      }
+      settings_.volume = s.volume;
+      settings_.mute = s.mute;
+      settings_text_ = update_settings_text(settings_text_, values);
+      page::keep_settings(settings_text_);
+      break;
+    }
+    case HostAction::screenshot: {
+      const std::string name = page::save_screen_shot();
+      say(name.empty() ? "No screen shot: the page cannot save one" : "Screen shot: " + name);
+      break;
+    }
+    case HostAction::fullscreen:
+      page::toggle_fullscreen();
+      break;
+    case HostAction::none:
+      break;
+  }
+}
+
+void WebHost::event(Machine& m, const page::KeyEvent& e) {
+  if (page_inputs_.take(m, e, host_now())) return;
+  switch (e.kind) {
+    case page::KeyEvent::blur:
+      inputs_.stop(m);
+      if (settings_.pause_on_focus_loss) pause(m);
+      break;
+    case page::KeyEvent::click:
+      resume();
+      break;
+    case page::KeyEvent::settings:
+      read_settings_text();
+      break;
+    case page::KeyEvent::action:
+      if (const std::optional<Action> a = parse_action(e.code); a && a->host != HostAction::none) {
+        host_action(m, a->host);
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 double WebHost::service(Machine& m) {
   page::KeyEvent e;
-  while (page::take_key_event(e)) key_event(m, e);
+  while (page::take_key_event(e)) event(m, e);
+  const double hn = host_now();
+  page_inputs_.repeat(m, hn);
+  message_.expire(hn);
+  const bool pausing = clock_.paused();
+  picture_.update(m, pausing, message_.text());
+  if (std::optional<std::string> shown = title_.update(m, hn, pausing)) page::set_title(*shown);
   const double n = now();
-  if (const std::optional<HostKey> key = repeat_.due(n)) {
-    if (const std::optional<std::string> chars = game_key(*key)) push_key_press(m, *chars);
-  }
-  picture_.update(m);
   // The game writes its file only while it sets up a level, which changes
   // the screen: the folder is looked at only after the screen has changed.
   if (m.screen_version != folder_checked_version_ && n >= next_folder_check_) {
@@ -64,7 +162,8 @@ double WebHost::service(Machine& m) {
     folder_checked_version_ = m.screen_version;
     next_folder_check_ = n + kFolderCheckInterval;
   }
-  return audio_.feed(n);
+  // Paused, the speaker holds where it is.
+  return pausing ? HUGE_VAL : audio_.feed(n);
 }
 
 void WebHost::keyboard_call(Machine& m) {
@@ -82,11 +181,16 @@ void WebHost::wait_until(Machine& m, double t, bool wake_on_key) {
     const bool pressed = m.presses != presses;
     if (wake_on_key && pressed) return;
     const double n = now();
-    const bool stretch = idle && !pressed && audio_gap > 1e299 && repeat_.next_due() > 1e299;
+    const bool pausing = clock_.paused();
+    const bool stretch = idle && !pressed && audio_gap > 1e299 && inputs_.next_due() > 1e299;
     const double due = stretch ? std::max(t, keyboard_call_at_ + kIdleWait) : t;
-    if (n >= due - kCloseEnough) return;
-    const double until = std::min({due, n + audio_gap, repeat_.next_due()});
-    page::sleep(std::max(0.0, until - n), true);
+    if (!pausing && n >= due - kCloseEnough) return;
+    // The moment to wake on the host's clock: the end of the wait (not while
+    // paused), the speaker's next chunk, a repeat, a message going.
+    const double hn = host_now();
+    double until = std::min({hn + audio_gap, inputs_.next_due(), message_.next_due()});
+    if (!pausing) until = std::min(until, hn + (due - n));
+    page::sleep(std::max(0.0, until - hn), true);
   }
 }
 
@@ -99,6 +203,9 @@ void WebHost::idle(Machine& m) {
   page::sleep(0, true);
 }
 
-void WebHost::failure_wait(Machine& m) { wait_until(m, HUGE_VAL, true); }
+void WebHost::failure_wait(Machine& m) {
+  resume();
+  wait_until(m, HUGE_VAL, true);
+}
 
 }  // namespace wumple

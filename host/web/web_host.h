@@ -1,22 +1,45 @@
 // The browser host: the game on the page's real clock. Blocking waits give
 // the browser its turns (the game's stack is suspended meanwhile), the
-// shown screen goes to the canvas, key events become the game's key strings
-// with our own typematic repeat, and the speaker plays through the page's
-// audio worklet.
+// shown screen goes to the canvas, key, touch and gamepad events go through
+// the pieces the window uses (the bindings, the typematic repeat and its
+// gate, the window's own actions) to become the game's key strings, and the
+// speaker plays through the page's audio worklet. Pausing (the Pause key,
+// the page hidden or losing the keyboard) stops the machine's clock, dims
+// the picture and says "Paused", as the window does; the page's settings
+// are the desktop's settings text, kept by the page.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
-#include "host/common/input/key_repeat.h"
+#include "host/common/clock/pause_clock.h"
+#include "host/common/input/bindings.h"
+#include "host/common/input/window_inputs.h"
+#include "host/common/picture/overlay.h"
+#include "host/common/picture/window_title.h"
+#include "host/common/settings/settings.h"
+#include "host/common/sound/volume.h"
+#include "host/web/page.h"
 #include "host/web/page_audio.h"
 #include "host/web/page_picture.h"
+#include "host/web/web_keys.h"
 #include "platform/host.h"
 
 namespace wumple {
 
+struct WebHostOptions {
+  // The game's bindings before the settings' lines, and the settings text
+  // kept when the page has none yet.
+  Bindings default_bindings;
+  std::string first_settings;
+  // The game's part of the tab's title.
+  std::function<std::string(const Machine&)> title;
+};
+
 class WebHost : public Host {
  public:
-  WebHost();
+  explicit WebHost(WebHostOptions options = {});
 
   double now() override;
   void wait_until(Machine& m, double t, bool wake_on_key) override;
@@ -26,13 +49,32 @@ class WebHost : public Host {
   void idle(Machine& m) override;
   void failure_wait(Machine& m) override;
 
- private:
-  // Everything that happened since the last look: key events, the held
-  // key's repeat, the picture, the speaker, the game folder.
-  double service(Machine& m);
-  void key_event(Machine& m, const page::KeyEvent& e);
+  bool paused() const { return clock_.paused(); }
 
+ private:
+  // Everything that happened since the last look: input events, the held
+  // inputs' repeats, the picture, the title, the speaker, the game folder.
+  double service(Machine& m);
+  void event(Machine& m, const page::KeyEvent& e);
+  void host_action(Machine& m, HostAction action);
+  void pause(Machine& m);
+  void resume();
+  void say(const std::string& text);
+  // The page's settings text read again and put to use.
+  void read_settings_text();
+  double host_now() const;
+
+  WebHostOptions options_;
   double start_;
+  PauseClock clock_;
+  Settings settings_;
+  std::string settings_text_;
+  Bindings bindings_;
+  WindowInputs inputs_;
+  PageInputs page_inputs_;
+  HostMessage message_;
+  WindowTitle title_;
+  Volume volume_;
   PagePicture picture_;
   PageAudio audio_;
   double next_folder_check_ = 0;
@@ -42,9 +84,6 @@ class WebHost : public Host {
   std::uint64_t version_at_keyboard_call_ = 0;
   double keyboard_call_at_ = 0;
   std::uint64_t folder_checked_version_ = 0;
-
-  // The held key that repeats.
-  KeyRepeat repeat_;
 };
 
 // The game's folder in the page's file system.

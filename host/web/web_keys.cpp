@@ -1,7 +1,9 @@
-// The page's key codes as tables: the printable keys with their unshifted
-// US characters, the named keys, and the bindings of the page.
+// The page's key codes as a table: the printable keys with their unshifted
+// US characters and the named keys; the standard gamepad's buttons; the
+// page's input events given to the window's pieces.
 #include "host/web/web_keys.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "host/web/page.h"
@@ -78,20 +80,33 @@ constexpr CodeKey kCodeKeys[] = {
     {"NumpadMultiply", NamedKey::keypad_multiply, 0},
     {"NumpadSubtract", NamedKey::keypad_minus, 0},
     {"NumpadAdd", NamedKey::keypad_plus, 0},
+    {"Pause", NamedKey::pause, 0},
 };
 
-// The page's bindings: the arrow keys steer as the game's own keys do,
-// Right east, Left west, Up north-east, Down south-west.
-struct Binding {
-  NamedKey from;
-  char to;
+// The buttons of the browser's standard gamepad, by index.
+constexpr std::optional<PadInput> kPadButtons[] = {
+    PadInput::south,          PadInput::east,     PadInput::west,      PadInput::north,
+    PadInput::left_shoulder,  PadInput::right_shoulder, std::nullopt,  std::nullopt,
+    PadInput::back,           PadInput::start,    std::nullopt,        std::nullopt,
+    PadInput::dpad_up,        PadInput::dpad_down, PadInput::dpad_left, PadInput::dpad_right,
 };
-constexpr Binding kBindings[] = {
-    {NamedKey::right, 'p'},  // east
-    {NamedKey::left, 'o'},   // west
-    {NamedKey::up, 'q'},     // north-east
-    {NamedKey::down, 'a'},   // south-west
-};
+
+// The pad input of a stick direction.
+std::optional<PadInput> stick_input(StickDirection d) {
+  switch (d) {
+    case StickDirection::up:
+      return PadInput::stick_up;
+    case StickDirection::down:
+      return PadInput::stick_down;
+    case StickDirection::left:
+      return PadInput::stick_left;
+    case StickDirection::right:
+      return PadInput::stick_right;
+    case StickDirection::none:
+      break;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -109,13 +124,51 @@ WebKey web_key(const std::string& code, int modifiers) {
     k.key.character = kCodeKeys[i].character;
     break;
   }
-  for (const Binding& b : kBindings) {
-    if (b.from == k.key.named) {
-      k.key.named = NamedKey::none;
-      k.key.character = b.to;
-    }
-  }
   return k;
+}
+
+std::optional<PadInput> web_pad_button(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kPadButtons))) return std::nullopt;
+  return kPadButtons[index];
+}
+
+}  // namespace wumple
+
+namespace wumple {
+
+bool PageInputs::take(Machine& m, const page::KeyEvent& e, double now) {
+  switch (e.kind) {
+    case page::KeyEvent::down: {
+      const WebKey k = web_key(e.code, e.modifiers);
+      mods_ = k.key.mods;
+      inputs_.key_down(m, k.key, k.id, now);
+      return true;
+    }
+    case page::KeyEvent::up: {
+      const WebKey k = web_key(e.code, e.modifiers);
+      mods_ = k.key.mods;
+      inputs_.key_up(m, k.id);
+      return true;
+    }
+    case page::KeyEvent::pad_button:
+      if (const std::optional<PadInput> input = web_pad_button(e.index)) inputs_.pad(m, *input, e.modifiers != 0, now);
+      return true;
+    case page::KeyEvent::pad_stick: {
+      const std::optional<PadInput> before = stick_input(stick_.held());
+      const std::optional<PadInput> after = stick_input(stick_.move(e.x, e.y));
+      if (before != after) {
+        if (before) inputs_.pad(m, *before, false, now);
+        if (after) inputs_.pad(m, *after, true, now);
+      }
+      return true;
+    }
+    case page::KeyEvent::pad_gone:
+      stick_ = PadStick();
+      inputs_.pad_gone(m);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace wumple

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "front/controls.h"
 #include "host/common/input/bindings.h"
 #include "host/common/settings/settings.h"
 #include "host/common/settings/settings_file.h"
@@ -26,9 +27,9 @@ Read read(const std::string& text) {
   std::vector<SettingsProblem> problems;
   Read r;
   r.settings = read_settings(text, problems);
-  Bindings b = Bindings::defaults();
+  Bindings b = default_bindings();
   b.apply(r.settings.bindings, problems);
-  r.bindings = b.settings_section();
+  r.bindings = bindings_section(b);
   for (const SettingsProblem& p : problems)
     if (p.message.empty()) std::abort();  // every problem says what it is
   return r;

@@ -35,6 +35,8 @@ async function open(query, { device, prepare, prepareArg } = {}) {
   else await page.setViewport({ width: 1024, height: 768 });
   if (prepare) await page.evaluateOnNewDocument(prepare, prepareArg);
   await page.goto(server.url + query);
+  // The page's modules are loaded by its script after the page itself.
+  await page.waitForFunction(() => window.wumple);
   return { page, errors, close: () => context.close() };
 }
 

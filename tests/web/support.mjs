@@ -26,14 +26,16 @@ const kTypes = {
   '.data': 'application/octet-stream', '.txt': 'text/plain', '.png': 'image/png',
 };
 
-// Serves `folders` (the first that has a file wins) on 127.0.0.1.
-export async function serve(folders) {
+// Serves `folders` (the first that has a file wins) on 127.0.0.1; with
+// `untyped`, .js files as application/octet-stream, as some hosts do.
+export async function serve(folders, { untyped = false } = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
     for (const folder of folders) {
       const file = path.join(folder, name);
       if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) continue;
-      res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+      const type = untyped && file.endsWith('.js') ? 'application/octet-stream' : kTypes[path.extname(file)];
+      res.writeHead(200, { 'Content-Type': type || 'application/octet-stream', 'Cache-Control': 'no-store' });
       res.end(fs.readFileSync(file));
       return;
     }
@@ -140,7 +142,8 @@ export async function waitForScreen(page, expected, seconds = 20) {
 }
 
 // The page's status once the game has ended (or 'running' after `seconds`).
-export function ended(page, seconds = 60) {
+export async function ended(page, seconds = 60) {
+  await page.waitForFunction(() => window.wumple, { timeout: seconds * 1000 });
   return page.evaluate(seconds => Promise.race([
     window.wumple.done,
     new Promise(r => setTimeout(() => r('running'), seconds * 1000)),

@@ -1,5 +1,5 @@
-// The bindings: the names of keys and pad inputs, the actions, the default
-// table and the binding lines of the settings file.
+// The bindings: the names of keys and pad inputs, the actions, the table of
+// what is bound and the binding lines of the settings file.
 #include "host/common/input/bindings.h"
 
 #include <algorithm>
@@ -86,52 +86,30 @@ constexpr HostActionName kHostActions[] = {
     {HostAction::speed, "speed"},
 };
 
-Action game(std::string_view name) { return {*key_named(name), HostAction::none}; }
 Action host(HostAction a) { return {"", a}; }
 HostKey named(NamedKey k) { return {k, 0, {}}; }
 HostKey character(char c) { return {NamedKey::none, c, {}}; }
 
-// The default keys: the arrows and the keypad steer as the letters do
-// (p east, o west, q north-east, a south-west), the keypad's 0 jumps; the
-// host's keys sit where the game reads nothing.
-struct DefaultKey {
-  HostKey key;
-  Action action;
-};
-const DefaultKey kDefaultKeys[] = {
-    {named(NamedKey::right), game("p")},
-    {named(NamedKey::left), game("o")},
-    {named(NamedKey::up), game("q")},
-    {named(NamedKey::down), game("a")},
-    {named(NamedKey::keypad_6), game("p")},
-    {named(NamedKey::keypad_4), game("o")},
-    {named(NamedKey::keypad_8), game("q")},
-    {named(NamedKey::keypad_9), game("q")},
-    {named(NamedKey::keypad_2), game("a")},
-    {named(NamedKey::keypad_1), game("a")},
-    {named(NamedKey::keypad_0), game("space")},
-    {named(NamedKey::pause), host(HostAction::pause)},
-    {named(NamedKey::f1), host(HostAction::mute)},
-    {named(NamedKey::f2), host(HostAction::volume_down)},
-    {named(NamedKey::f3), host(HostAction::volume_up)},
-    {named(NamedKey::f8), host(HostAction::speed)},
-    {named(NamedKey::f12), host(HostAction::screenshot)},
-};
-
-// The default pad: the d-pad and the stick steer, south jumps, east is
-// Esc, Start pauses, and the rest give the menu's five keys.
-struct DefaultPad {
-  PadInput input;
-  Action action;
-};
-const DefaultPad kDefaultPad[] = {
-    {PadInput::dpad_right, game("p")},  {PadInput::dpad_left, game("o")},  {PadInput::dpad_up, game("q")},
-    {PadInput::dpad_down, game("a")},   {PadInput::stick_right, game("p")}, {PadInput::stick_left, game("o")},
-    {PadInput::stick_up, game("q")},    {PadInput::stick_down, game("a")},  {PadInput::south, game("space")},
-    {PadInput::east, game("esc")},      {PadInput::start, host(HostAction::pause)}, {PadInput::west, game("1")},
-    {PadInput::left_shoulder, game("2")}, {PadInput::right_shoulder, game("3")}, {PadInput::north, game("4")},
-    {PadInput::back, game("5")},
-};
+// Words laid out as comment lines of the settings file, "# " and at most
+// 76 characters of text a line.
+std::string comment_lines(std::string_view words) {
+  constexpr std::size_t kWidth = 76;
+  std::string out, line;
+  std::size_t at = 0;
+  while (at < words.size()) {
+    const std::size_t space = words.find(' ', at);
+    const std::string_view word = words.substr(at, space == std::string_view::npos ? words.npos : space - at);
+    at = space == std::string_view::npos ? words.size() : space + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      out += "# " + line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) out += "# " + line + "\n";
+  return out;
+}
 
 bool same_key(NamedKey named, char character, const HostKey& key) {
   return named == key.named && (named != NamedKey::none || character == key.character);
@@ -190,13 +168,6 @@ std::optional<PadInput> pad_input_from_name(std::string_view name) {
 
 std::string name_of_pad_input(PadInput input) { return std::string(kPadNames[static_cast<int>(input)]); }
 
-Bindings Bindings::defaults() {
-  Bindings b;
-  for (const DefaultKey& k : kDefaultKeys) b.bind_key(k.key, k.action);
-  for (const DefaultPad& p : kDefaultPad) b.bind_pad(p.input, p.action);
-  return b;
-}
-
 void Bindings::bind_key(const HostKey& key, Action action) {
   for (KeyBinding& k : keys_) {
     if (same_key(k.named, k.character, key)) {
@@ -248,19 +219,16 @@ const Action* Bindings::pad(PadInput input) const {
   return a ? &*a : nullptr;
 }
 
-std::string Bindings::settings_section() const {
-  std::string t;
-  t += "# Keys: \"key NAME = WHAT\". NAME is a letter, digit or sign as the key\n";
-  t += "# shows it without Shift, or space, esc, enter, backspace, tab, up, down,\n";
-  t += "# left, right, home, end, page-up, page-down, insert, delete, pause, f1\n";
-  t += "# to f12, keypad-0 to keypad-9, keypad-period, keypad-enter,\n";
-  t += "# keypad-divide, keypad-multiply, keypad-minus or keypad-plus. WHAT is a\n";
-  t += "# key of the game (p east, o west, q north-east, a south-west, space\n";
-  t += "# jump, esc leave the level, 1 to 5 the menu; any character, enter, up,\n";
-  t += "# down, left, right), or one of the window's own: pause, volume-down,\n";
-  t += "# volume-up, mute, screenshot, fullscreen, speed (the game's speed one\n";
-  t += "# step slower, from the slowest back to full); or none. A key not named here\n";
-  t += "# types what it shows. F11 and Alt+Enter always switch fullscreen.\n";
+std::string Bindings::settings_section(std::string_view game_keys) const {
+  std::string t = comment_lines(
+      "Keys: \"key NAME = WHAT\". NAME is a letter, digit or sign as the key shows it without Shift, or "
+      "space, esc, enter, backspace, tab, up, down, left, right, home, end, page-up, page-down, insert, "
+      "delete, pause, f1 to f12, keypad-0 to keypad-9, keypad-period, keypad-enter, keypad-divide, "
+      "keypad-multiply, keypad-minus or keypad-plus. WHAT is " +
+      std::string(game_keys) +
+      ", or one of the window's own: pause, volume-down, volume-up, mute, screenshot, fullscreen, speed (the "
+      "game's speed one step slower, from the slowest back to full); or none. "
+      "A key not named here types what it shows. F11 and Alt+Enter always switch fullscreen.");
   for (const KeyBinding& k : keys_) {
     t += "key " + name_of_key({k.named, k.character, {}}) + " = " + action_name(k.action) + "\n";
   }

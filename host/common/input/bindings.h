@@ -1,9 +1,10 @@
 // What the player's keys and gamepad buttons do: give the game one of its
 // own key strings, or do one of the window's own things (pause, volume,
 // screen shot, fullscreen). A key that is not bound types what it always
-// has (host/common/input/key_map.h). The defaults, the settings file's lines
-// ("key up = q", "pad south = space") and the commented section that the
-// first run writes, for every host with a keyboard or a gamepad.
+// has (host/common/input/key_map.h). The mechanism for every host with a
+// keyboard or a gamepad: the settings file's lines ("key up = q", "pad south
+// = space") and the commented section that the first run writes. Which keys
+// the game is played with is the programs' to say (front/controls.h).
 #pragma once
 
 #include <array>
@@ -69,11 +70,6 @@ class Bindings {
  public:
   // Nothing bound: every key types what it always has; the pad does nothing.
   Bindings() = default;
-  // The game's own: arrows and the keypad steer, Pause pauses, F1 to F3 the
-  // sound (mute, quieter, louder), F12 a screen shot; the pad steers, jumps,
-  // leaves and picks the menu's 1 to 5.
-  static Bindings defaults();
-
   // Binding lines of a settings file, over these; a line naming no key or
   // pad input, or no action, is reported and left out.
   void apply(const std::vector<BindingLine>& lines, std::vector<SettingsProblem>& problems);
@@ -88,8 +84,9 @@ class Bindings {
   void bind_pad(PadInput input, Action action);
 
   // The settings file's section of bindings: these, one a line, after
-  // comments that say how to write them.
-  std::string settings_section() const;
+  // comments that say how to write them; `game_keys` names the game's keys
+  // ("a key of the game (...)").
+  std::string settings_section(std::string_view game_keys) const;
 
  private:
   struct KeyBinding {

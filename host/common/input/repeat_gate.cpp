@@ -12,12 +12,17 @@ bool unread(const Machine& m, std::uint64_t at) { return at + m.keys.size() >= m
 
 }  // namespace
 
-bool RepeatGate::offer(Machine& m, const std::string& chars) {
+bool RepeatGate::offer(Machine& m, const std::string& chars, double now) {
   if (last_ && unread(m, *last_)) return false;
   const std::uint64_t before = m.keys_buffered;
   push_key_press(m, chars);
   last_ = m.keys_buffered != before ? std::optional<std::uint64_t>(before) : std::nullopt;
+  last_at_ = now;
   return last_.has_value();
+}
+
+bool RepeatGate::stale(const Machine& m, double now) const {
+  return last_ && unread(m, *last_) && now - last_at_ > kStale;
 }
 
 void RepeatGate::release(Machine& m) {

@@ -85,9 +85,9 @@ void WindowInputs::pad_gone(Machine& m) {
   pad_gate_.release(m);
 }
 
-void WindowInputs::push_repeat(Machine& m, RepeatGate& gate, const std::string& chars) {
+void WindowInputs::push_repeat(Machine& m, RepeatGate& gate, const std::string& chars, double now) {
   if (gate_repeats_) {
-    gate.offer(m, chars);
+    gate.offer(m, chars, now);
   } else {
     push_key_press(m, chars);
   }
@@ -95,12 +95,22 @@ void WindowInputs::push_repeat(Machine& m, RepeatGate& gate, const std::string& 
 
 void WindowInputs::repeat(Machine& m, double now, const KeyModifiers& mods) {
   if (window_.paused()) return;
+  // A repeat left unread while the game was busy: the held input is spent
+  // until it is pressed again.
+  if (gate_repeats_ && key_gate_.stale(m, now)) {
+    key_gate_.release(m);
+    key_repeat_.stop();
+  }
+  if (gate_repeats_ && pad_gate_.stale(m, now)) {
+    pad_gate_.release(m);
+    pad_repeat_.stop();
+  }
   if (std::optional<HostKey> key = key_repeat_.due(now)) {
     key->mods = mods;
     const std::optional<std::string> chars = chars_of(*key, bindings_.key(*key));
-    if (chars && !chars->empty()) push_repeat(m, key_gate_, *chars);
+    if (chars && !chars->empty()) push_repeat(m, key_gate_, *chars, now);
   }
-  if (pad_repeat_.due(now)) push_repeat(m, pad_gate_, pad_repeat_chars_);
+  if (pad_repeat_.due(now)) push_repeat(m, pad_gate_, pad_repeat_chars_, now);
 }
 
 void WindowInputs::stop(Machine& m) {

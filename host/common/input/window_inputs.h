@@ -2,7 +2,8 @@
 // program's own keys, the window's own actions as bound, going on from a
 // pause, and otherwise the game's key strings with the typematic repeat of
 // the held key and the held pad input (each through its gate when repeats
-// are gated, host/common/input/repeat_gate.h). The window says what a key is and
+// are gated, host/common/input/repeat_gate.h, which also spends a held input
+// whose repeat the busy game left unread). The host says what a key is and
 // when; this decides what it does.
 #pragma once
 
@@ -47,7 +48,7 @@ class WindowInputs {
   double next_due() const;
 
  private:
-  void push_repeat(Machine& m, RepeatGate& gate, const std::string& chars);
+  void push_repeat(Machine& m, RepeatGate& gate, const std::string& chars, double now);
   // The game's key string for a key as bound, or as it types.
   std::optional<std::string> chars_of(const HostKey& key, const Action* bound) const;
 

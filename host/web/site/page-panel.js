@@ -1,0 +1,57 @@
+// The page's settings panel: volume, mute, how the picture fills the page,
+// pausing when the page is hidden, and the whole settings text (bindings
+// too) as the desktop's settings file holds it. What the panel changes is
+// kept by the page and read again by the game's host at once.
+
+// The value a settings text gives `name` (its last line that sets it), for
+// the panel's controls; the host reads the text itself.
+export function settingValue(text, name) {
+  let value = null;
+  for (const line of text.split(/\r?\n/)) {
+    const m = /^\s*([a-z-]+)\s*=\s*([^#]*?)\s*(#.*)?$/i.exec(line);
+    if (m && m[1].toLowerCase() === name) value = m[2];
+  }
+  return value;
+}
+
+// `text()` and `keep(text)` read and keep the settings text; `withValue(text,
+// name, value)` is the text with one value rewritten, as the host rewrites
+// it; `changed()` tells the host.
+export function createPanel({ panel, opener, text, keep, withValue, changed }) {
+  const volume = panel.querySelector('#volume');
+  const mute = panel.querySelector('#mute');
+  const scaling = panel.querySelector('#scaling');
+  const pauseHidden = panel.querySelector('#pause-hidden');
+  const whole = panel.querySelector('#settings-text');
+
+  function show() {
+    const t = text();
+    volume.value = settingValue(t, 'volume') ?? '100';
+    mute.checked = settingValue(t, 'mute') === 'yes';
+    scaling.value = settingValue(t, 'scaling') ?? 'sharp';
+    pauseHidden.checked = settingValue(t, 'pause-on-focus-loss') !== 'no';
+    whole.value = t;
+  }
+  function set(name, value) {
+    const t = withValue(text(), name, value);
+    keep(t);
+    whole.value = t;
+    changed();
+  }
+  volume.addEventListener('change', () => set('volume', String(volume.value)));
+  mute.addEventListener('change', () => set('mute', mute.checked ? 'yes' : 'no'));
+  scaling.addEventListener('change', () => set('scaling', scaling.value));
+  pauseHidden.addEventListener('change', () => set('pause-on-focus-loss', pauseHidden.checked ? 'yes' : 'no'));
+  panel.querySelector('#settings-apply').addEventListener('click', () => {
+    keep(whole.value);
+    changed();
+    show();
+  });
+  panel.querySelector('#settings-close').addEventListener('click', () => panel.close());
+  opener.addEventListener('click', () => {
+    opener.blur();
+    show();
+    panel.showModal();
+  });
+  return { show };
+}

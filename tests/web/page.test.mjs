@@ -1,0 +1,239 @@
+// What a player expects of the game page, in headless Chromium: pausing by
+// the Pause key and by the page being hidden stops the level clock; the
+// keyboard reaches "Play again" with Tab and starts a new game with Enter;
+// the tab's title names the level; stored state the page cannot use is set
+// aside with a line on the page and the game starts; storage that is
+// blocked or full leaves the game playing and says so; a site whose .js
+// files are served untyped still plays, sound worklet included; a missing
+// ?script= says so on the page.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { comparePictures, ended, launch, runNative, scratch, serve, site, waitForScreen } from './support.mjs';
+
+let server, browser, title, instructions;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'wumple.wasm')), `no web build in ${site}`);
+  server = await serve([site, scratch('wumple-web-none-')]);
+  browser = await launch();
+  const native = runNative('polls 2\nshot title.png\nkey 2\npolls 1\nshot instructions.png\nquit\n');
+  title = native.png('title.png');
+  instructions = native.png('instructions.png');
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+async function open(url, { prepare, prepareArg } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  await page.setViewport({ width: 1024, height: 768 });
+  if (prepare) await page.evaluateOnNewDocument(prepare, prepareArg);
+  await page.goto(url);
+  // The page's modules are loaded by its script after the page itself.
+  await page.waitForFunction(() => window.wumple);
+  return { page, errors, close: () => context.close() };
+}
+
+const shown = page => page.evaluate(() => window.wumple && window.wumple.screen());
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+const note = page => page.$eval('#note', e => (e.hidden ? '' : e.textContent));
+
+// Whether the shown screen changes within `ms` (the level clock ticks
+// once a second in play).
+async function changesWithin(page, ms) {
+  const before = await shown(page);
+  const until = Date.now() + ms;
+  while (Date.now() < until) {
+    await sleep(100);
+    if ((await comparePictures(page, await shown(page), before)).differing !== 0) return true;
+  }
+  return false;
+}
+
+describe('pause', () => {
+  const cases = [
+    { how: 'the Pause key', pause: page => page.keyboard.press('Pause') },
+    {
+      how: 'the page being hidden',
+      pause: page => page.evaluate(() => {
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }),
+    },
+  ];
+  for (const { how, pause } of cases) {
+    test(`${how} stops the level clock; the title says so; a key goes on`, async () => {
+      const { page, errors, close } = await open(server.url);
+      assert.equal((await waitForScreen(page, title)).differing, 0, 'the title');
+      await page.keyboard.press('1');
+      await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
+      await sleep(1500);  // the board drawn
+      assert.ok(await changesWithin(page, 1500), 'the level clock runs');
+      await pause(page);
+      await page.waitForFunction(() => /paused/.test(document.title), { timeout: 3000 });
+      await sleep(200);
+      assert.equal(await changesWithin(page, 2500), false, 'the level clock stands still while paused');
+      // Dimmed, with the host's words over it, in the canvas only.
+      // The host's words over the picture, in the canvas only (the game's
+      // screens hold no pure white).
+      const white = await page.evaluate(() => {
+        const c = document.getElementById('picture');
+        const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let n = 0;
+        for (let i = 0; i < px.length; i += 4) if (px[i] === 255 && px[i + 1] === 255 && px[i + 2] === 255) ++n;
+        return n;
+      });
+      assert.ok(white > 0, 'the words over the picture');
+      if (how === 'the page being hidden') {
+        await page.evaluate(() => {
+          Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
+        });
+      }
+      await page.keyboard.press('x');
+      await page.waitForFunction(() => !/paused/.test(document.title), { timeout: 3000 });
+      assert.ok(await changesWithin(page, 1500), 'the level clock runs again');
+      assert.deepEqual(errors, []);
+      await close();
+    });
+  }
+});
+
+describe('the keyboard and the page\'s own controls', () => {
+  test('after "5) Exit", Tab reaches "Play again" and Enter starts a new game', async () => {
+    const { page, close } = await open(server.url);
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    await page.keyboard.press('5');
+    assert.equal(await ended(page, 10), 0);
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+    await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
+    assert.equal((await waitForScreen(page, title)).differing, 0, 'a new game at the title');
+    await close();
+  });
+
+  test('arrows and Space never scroll the page; the workshop link and fullscreen are reachable by Tab when paused',
+    async () => {
+      const { page, close } = await open(server.url);
+      assert.equal((await waitForScreen(page, title)).differing, 0);
+      for (const key of ['ArrowDown', 'Space', 'PageDown']) await page.keyboard.press(key);
+      assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+      await page.keyboard.press('Pause');
+      await page.waitForFunction(() => /paused/.test(document.title), { timeout: 3000 });
+      const reached = [];
+      for (let i = 0; i < 8; ++i) {
+        await page.keyboard.press('Tab');
+        reached.push(await page.evaluate(() => document.activeElement.id));
+      }
+      for (const id of ['to-workshop', 'fullscreen', 'settings', 'mute-button']) assert.ok(reached.includes(id), `${id}: ${reached}`);
+      await close();
+    });
+});
+
+describe('what the page keeps', () => {
+  // Each stored key in turn, damaged in the ways a browser's storage can
+  // be: the game starts at its title, the page says one line, and what it
+  // could not use is set aside.
+  const damaged = [
+    ['wumple.folder', 'null'],
+    ['wumple.folder', '5'],
+    ['wumple.folder', '["l1.txt"]'],
+    ['wumple.folder', '{"sub/x.iso": "x"}'],
+    ['wumple.folder', '{"..": "x"}'],
+    ['wumple.folder', '{"": "x"}'],
+    ['wumple.folder', '{"ran.iso": 7}'],
+    ['wumple.folder', '{"ran.iso": "\\u0100"}'],
+    ['wumple.folder', '{"ran.iso": "xx'],
+    ['wumple.settings', 'volume = 50\u0000'],
+  ];
+  for (const [key, value] of damaged) {
+    test(`${key} = ${JSON.stringify(value)}: set aside, and the game starts`, async () => {
+      const { page, errors, close } = await open(server.url, {
+        prepare: ([k, v]) => { if (!sessionStorage.getItem('set')) { sessionStorage.setItem('set', 1); localStorage.setItem(k, v); } },
+        prepareArg: [key, value],
+      });
+      assert.equal((await waitForScreen(page, title)).differing, 0, 'the title');
+      assert.match(await note(page), /could not be used and was set aside/);
+      assert.equal(await page.evaluate(k => localStorage.getItem(k + '.set-aside'), key), value);
+      assert.deepEqual(errors, []);
+      // The next visit starts without a word.
+      await page.reload();
+      assert.equal((await waitForScreen(page, title)).differing, 0, 'the title again');
+      assert.equal(await note(page), '');
+      await close();
+    });
+  }
+
+  test('the workshop\'s play with damaged boards: set aside, and the game starts', async () => {
+    const { page, close } = await open(server.url + '?workshop=0', {
+      prepare: () => localStorage.setItem('wumple.workshop.play', '{"../l0.txt": "x"}'),
+    });
+    await page.waitForFunction(() => document.getElementById('note').textContent !== '', { timeout: 10000 });
+    assert.match(await note(page), /workshop's boards could not be used/);
+    await close();
+  });
+
+  const failing = [
+    {
+      what: 'blocked',
+      prepare: () => Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('no', 'SecurityError'); } }),
+      says: /keeps nothing for this page/,
+    },
+    {
+      what: 'full',
+      prepare: () => { Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); }; },
+      says: /full or blocked/,
+    },
+  ];
+  for (const { what, prepare, says } of failing) {
+    test(`storage ${what}: the game plays on and the page says once what is not kept`, async () => {
+      const { page, errors, close } = await open(server.url, { prepare });
+      assert.equal((await waitForScreen(page, title)).differing, 0, 'the title');
+      assert.match(await note(page), says);
+      await page.keyboard.press('2');
+      assert.equal((await waitForScreen(page, instructions, 5)).differing, 0, 'the instructions follow');
+      assert.deepEqual(errors, []);
+      await close();
+    });
+  }
+});
+
+describe('the site as hosts serve it', () => {
+  test('.js served as application/octet-stream: the page plays and its sound worklet loads', async () => {
+    const untyped = await serve([site], { untyped: true });
+    try {
+      const { page, errors, close } = await open(untyped.url, {
+        prepare: () => {
+          window.toWorklet = 0;
+          const post = MessagePort.prototype.postMessage;
+          MessagePort.prototype.postMessage = function (message, ...rest) {
+            if (message instanceof Float32Array) ++window.toWorklet;
+            return post.call(this, message, ...rest);
+          };
+        },
+      });
+      assert.equal((await waitForScreen(page, title)).differing, 0, 'the title');
+      await page.keyboard.press('1');
+      await sleep(2500);
+      await page.keyboard.press('Space');  // a jump sounds
+      await page.waitForFunction(() => window.toWorklet > 0, { timeout: 5000 });
+      assert.deepEqual(errors, []);
+      await close();
+    } finally {
+      await untyped.close();
+    }
+  });
+
+  test('?script= naming no script says so on the page', async () => {
+    const { page, close } = await open(server.url + '?script=no-such-script.txt');
+    assert.equal(await ended(page, 20), 2);
+    assert.match(await note(page), /no script "no-such-script.txt"/);
+    await close();
+  });
+});
