@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace wumple {
 
@@ -21,11 +22,20 @@ constexpr const char* kOnePress = "one-press-one-step";
 constexpr int kShortestDelayMs = 150, kLongestDelayMs = 2000;
 constexpr double kSlowestRate = 1.0, kFastestRate = 30.0;
 
-template <typename T>
-std::optional<T> parse_number(std::string_view text) {
-  T value{};
+std::optional<int> parse_whole(std::string_view text) {
+  int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A decimal number, as "10.9" (not every library has from_chars for them).
+std::optional<double> parse_decimal(std::string_view text) {
+  const std::string s(text);
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -47,7 +57,7 @@ std::string rate_text(double rate) {
 
 std::optional<int> parse_speed(std::string_view text) {
   if (!text.empty() && text.back() == '%') text.remove_suffix(1);
-  const std::optional<int> v = parse_number<int>(text);
+  const std::optional<int> v = parse_whole(text);
   if (!v || *v < kSlowestSpeed || *v > kFullSpeed || *v % kSpeedStep != 0) return std::nullopt;
   return v;
 }
@@ -69,7 +79,7 @@ std::optional<std::string> apply_assist_setting(AssistSettings& a, std::string_v
     return "";
   }
   if (name == kRepeatDelay) {
-    const std::optional<int> ms = parse_number<int>(value);
+    const std::optional<int> ms = parse_whole(value);
     if (!ms || *ms < kShortestDelayMs || *ms > kLongestDelayMs) {
       return "key-repeat-delay must be a whole number of milliseconds from " + std::to_string(kShortestDelayMs) +
              " to " + std::to_string(kLongestDelayMs) + ", not \"" + v + "\"";
@@ -78,7 +88,7 @@ std::optional<std::string> apply_assist_setting(AssistSettings& a, std::string_v
     return "";
   }
   if (name == kRepeatRate) {
-    const std::optional<double> rate = parse_number<double>(value);
+    const std::optional<double> rate = parse_decimal(value);
     if (!rate || !(*rate >= kSlowestRate && *rate <= kFastestRate)) {
       return "key-repeat-rate must be repeats a second from 1 to 30, not \"" + v + "\"";
     }
