@@ -26,6 +26,7 @@
 #include "host/common/runs/script.h"
 #include "platform/font.h"
 #include "recording_support.h"
+#include "host/common/picture/colour_vision.h"
 #include "platform/palette.h"
 #include "scenario_support.h"
 #include "window_support.h"
@@ -344,7 +345,7 @@ class EndToEnd : public ::testing::Test {
       ASSERT_LT(seconds_now(), give_up) << "no window; the game said: " << data_.read("game.log")
                                         << "\nthe windows: " << run_tool({"xwininfo", "-root", "-tree"}, x_env()).output;
       ASSERT_FALSE(game_->poll_exit()) << "the game ended: " << data_.read("game.log");
-      const ToolRun found = run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env());
+      const ToolRun found = run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple"}, x_env());
       std::istringstream(found.output) >> window_;
       if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -911,6 +912,112 @@ TEST_F(EndToEnd, DeathTuneSoundsItsSevenNotes) {
   }
 }
 
+// The assists from the settings file: at 60% the whole game runs slower in
+// real time (the death tune's notes last 1/0.6 as long, at their pitch),
+// the deutan colours are in the window's picture and in F12's picture
+// (named for them) but never in the machine's screen, the title says so,
+// and the run's recording replays exactly on the headless host.
+TEST_F(EndToEnd, AtSixtyPerCentInDeutanColoursTheGameIsSlowerAndItsRecordingExact) {
+  std::filesystem::create_directories(data_.path / "config" / "wumple");
+  data_.write("config/wumple/settings.conf", "speed = 60\npalette = deutan\n");
+  const std::string capture = data_.file("sound.raw");
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture,
+                                      "WUMPLE_SOUND_LOG=" + data_.file("window.log"),
+                                      "WUMPLE_LAST_SCREEN=" + data_.file("window.png")}));
+  ASSERT_TRUE(start_level_zero());
+  const std::string title = run_tool({"xdotool", "getwindowname", window_}, x_env()).output;
+  EXPECT_NE(title.find(", speed 60%, deutan colours"), std::string::npos) << title;
+
+  // Level 0's grass in the palette's green, nowhere in the game's own.
+  const Colour classic_grass = colour_of(kPlayPalette[2]);
+  Colour deutan_grass{};
+  for (const PaletteChange& c : palette_changes(ColourPalette::deutan))
+    if (c.index == 2) deutan_grass = colour_of(c.colour);
+  const std::vector<Colour> shown = play_screen_of(shot());
+  EXPECT_GT(std::count(shown.begin(), shown.end(), deutan_grass), 500);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), classic_grass), 0);
+  press("F12");
+  std::string saved;
+  for (const double give_up = seconds_now() + kPatience; saved.empty() && seconds_now() < give_up;) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(data_.path / "pictures" / "wumple", ec))
+      saved = e.path().string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(saved.empty()) << "no screen shot";
+  EXPECT_NE(saved.find("-deutan.png"), std::string::npos) << saved;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_GT(count_colour(read_picture(saved), deutan_grass), 500);
+
+  // Into the gap: the death tune, then quiet.
+  SoundWatch watch(capture);
+  press("p p", 100);
+  ASSERT_TRUE(watch.wait(kPatience)) << "no death tune";
+  for (const double give_up = seconds_now() + 2 * kPatience;;) {
+    const std::vector<std::int16_t> sound = read_samples(capture);
+    const std::vector<Note> notes = find_notes(sound);
+    if (notes.size() >= std::size(kDeathTune) && sound.size() - notes.back().end > kSampleRate / 4) break;
+    ASSERT_LT(seconds_now(), give_up) << "the tune did not end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 50, 105); })) << "no second attempt";
+  int status = -1;
+  close_window(status);
+  ASSERT_EQ(status, 0) << data_.read("game.log");
+
+  // The tune as heard against the tune as the machine told it.
+  const std::vector<Note> notes = find_notes(read_samples(capture));
+  ASSERT_EQ(notes.size(), std::size(kDeathTune));
+  std::vector<SpeakerEntry> told;
+  std::istringstream log(data_.read("window.log"));
+  for (SpeakerEntry e{}; log >> e.start >> e.frequency >> e.length;)
+    if (e.frequency > 0) told.push_back(e);
+  ASSERT_GE(told.size(), std::size(kDeathTune));
+  // Each note's length and the step from one note to the next, heard and
+  // told: the middle of each (the disk driver's stream runs a little fast
+  // and is put back in step now and then, which can stretch one note).
+  const auto middle = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> heard_lengths, told_lengths, heard_steps, told_steps;
+  const std::size_t first = told.size() - std::size(kDeathTune);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    heard_lengths.push_back(static_cast<double>(notes[i].end - notes[i].begin) / kSampleRate);
+    told_lengths.push_back(told[first + i].length);
+    if (i == 0) continue;
+    heard_steps.push_back(static_cast<double>(notes[i].begin - notes[i - 1].begin) / kSampleRate);
+    told_steps.push_back(told[first + i].start - told[first + i - 1].start);
+  }
+  std::printf("the death tune at 60%%: notes of %.1f ms told, %.1f ms heard; one every %.1f ms told, %.1f ms heard\n",
+              middle(told_lengths) * 1000, middle(heard_lengths) * 1000, middle(told_steps) * 1000,
+              middle(heard_steps) * 1000);
+  // A note sounds a 2 ms ramp beyond its end.
+  EXPECT_NEAR(middle(heard_lengths), middle(told_lengths) / 0.6 + 0.002, 0.003);
+  EXPECT_NEAR(middle(heard_steps), middle(told_steps) / 0.6, 0.002);
+  for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_NEAR(notes[i].frequency, kDeathTune[i], 3.0) << "note " << i + 1;
+
+  // The recording, in machine time, replays exactly at the headless host's
+  // own pace: the same notes and the same last screen, in the game's own
+  // colours.
+  std::vector<std::string> runs;
+  for (const auto& e : std::filesystem::directory_iterator(data_.file("data-home") + "/wumple/recordings"))
+    if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().string());
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string recording = file_bytes(runs[0]);
+  EXPECT_NE(recording.substr(0, recording.find('\n')).find(" speed 60"), std::string::npos) << recording.substr(0, 80);
+  const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot",
+                                   data_.file("headless.png"), "--sound-log", data_.file("headless.log"), runs[0]},
+                                  {}, 60.0);
+  ASSERT_TRUE(replay.exited) << replay.output;
+  EXPECT_EQ(replay.status, 0) << replay.output;
+  EXPECT_EQ(data_.read("window.log"), data_.read("headless.log")) << "the notes differ";
+  const Screenshot window_last = read_picture(data_.file("window.png"));
+  EXPECT_TRUE(window_last.rgb == read_picture(data_.file("headless.png")).rgb) << "the last screens differ";
+  EXPECT_GT(count_colour(window_last, classic_grass), 500);
+  EXPECT_EQ(count_colour(window_last, deutan_grass), 0);
+}
+
 class EndToEndSignal : public EndToEnd, public ::testing::WithParamInterface<int> {};
 
 // A signal in the middle of the death tune: the program exits 0 at once.
@@ -1129,7 +1236,7 @@ TEST_F(EndToEnd, AReplayPlaysAtItsPaceFastForwardsAndHandsOver) {
       data_.path.string(), data_.file("game.log"));
   const double started = seconds_now();
   while (window_.empty() && seconds_now() < started + kPatience) {
-    std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env()).output) >> window_;
+    std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple"}, x_env()).output) >> window_;
   }
   // The replay types "1" itself, and the worm walks level 0 as recorded;
   // what the player types meanwhile is not the game's.
@@ -1226,7 +1333,7 @@ TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {
       window_.clear();
       const double give_up = seconds_now() + kPatience;
       while (window_.empty() && seconds_now() < give_up) {
-        std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env()).output) >> window_;
+        std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple"}, x_env()).output) >> window_;
       }
     } else {
       window_.clear();

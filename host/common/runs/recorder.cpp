@@ -30,7 +30,7 @@ struct Raised {
 
 // --- the recorder ---
 
-Recorder::Recorder(Host& live, double start_clock) : live_(live), writer_(start_clock) {
+Recorder::Recorder(Host& live, double start_clock, int speed) : live_(live), writer_(start_clock, speed) {
   anchor_here();
   output_.seal_every(kSealEvery);
   output_.sealed_at(live_.now());

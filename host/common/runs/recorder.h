@@ -74,7 +74,10 @@ class Recorder : public Host, private ScriptHost {
  public:
   // The recorder in front of `live`, for a run that starts at the time of
   // day `start_clock` (seconds since midnight).
-  Recorder(Host& live, double start_clock);
+  // The game played on `live` from time of day `start_clock`, at `speed`
+  // per cent (which the recording's first line says; its steps are in the
+  // machine's time whatever the speed).
+  Recorder(Host& live, double start_clock, int speed = 100);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;

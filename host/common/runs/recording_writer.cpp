@@ -7,8 +7,8 @@
 
 namespace wumple {
 
-RecordingWriter::RecordingWriter(double start_clock) {
-  line(recording_header(start_clock));
+RecordingWriter::RecordingWriter(double start_clock, int speed) {
+  line(recording_header(start_clock, speed));
   seal();
 }
 

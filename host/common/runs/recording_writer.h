@@ -13,7 +13,8 @@ namespace wumple {
 // A copy is a recording of its own (a saved moment).
 class RecordingWriter {
  public:
-  explicit RecordingWriter(double start_clock);
+  // A run started at time of day `start_clock`, played at `speed` per cent.
+  explicit RecordingWriter(double start_clock, int speed = 100);
 
   // Where the script stands: after `calls` keyboard calls, at the moment
   // `moment`, either at the last of those calls (its steps run before the

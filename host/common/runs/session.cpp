@@ -278,7 +278,7 @@ int Session::run(const std::function<void(Machine&)>& game) {
   }
   for (;;) {
     const double clock = start ? start->script.start_clock : options_.time_of_day;
-    Recorder recorder(live_, clock);
+    Recorder recorder(live_, clock, options_.speed);
     recorder_ = &recorder;
     noted_ = false;
     finished_ = false;

@@ -30,6 +30,8 @@ struct SessionOptions {
   std::string replay;
   // The time of day of a new run.
   double time_of_day = kNoon;
+  // The game's speed at the start, in per cent, for the recordings' first line.
+  int speed = 100;
   // Where the sound log of the last run goes at the end ("" for none).
   std::string sound_log;
 };
