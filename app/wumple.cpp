@@ -28,6 +28,7 @@
 #include "host/capture/screen_image.h"
 #include "host/common/input/bindings.h"
 #include "host/common/settings/command_line.h"
+#include "host/common/runs/script.h"
 #include "host/common/runs/session.h"
 #include "host/common/settings/settings.h"
 #include "host/common/clock/time_of_day.h"
@@ -209,10 +210,11 @@ void remember(const SettingsFile& file, const WindowState& at_start, const Windo
 }
 
 // The player's folder for recordings: $XDG_DATA_HOME/wumple/recordings,
-// else ~/.local/share/wumple/recordings; "" when there is no home.
+// else ~/.local/share/wumple/recordings; "" when there is no home. A
+// relative XDG_DATA_HOME is ignored, as the XDG rules say.
 std::string recordings_folder() {
   const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data) return std::string(data) + "/wumple/recordings";
+  if (data && data[0] == '/') return std::string(data) + "/wumple/recordings";
   const char* home = std::getenv("HOME");
   if (home && *home) return std::string(home) + "/.local/share/wumple/recordings";
   return "";
@@ -247,6 +249,15 @@ bool run_key(Session& session, const HostKey& key) {
 std::string failure_title(const PlatformFailure& failure) {
   if (failure.file.empty()) return std::string("Wumple: ") + failure.what();
   return std::string("Wumple: ") + failure.what() + ": " + failure.file;
+}
+
+// `path` as the player meant it: relative to where the command was typed,
+// which is not where the game plays (it moves into its folder first).
+std::string from_where_typed(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  return ec ? path : whole.string();
 }
 
 int run(const CommandLine& line) {
@@ -330,6 +341,25 @@ int main(int argc, char** argv) {
     std::printf("wumple %s\n", WUMPLE_VERSION);
     return 0;
   }
+  // Files named on the command line, and the ones the tests name, are
+  // where the player typed them, whichever folder the game plays in.
+  CommandLine typed = line;
+  if (typed.record) typed.record = from_where_typed(*typed.record);
+  if (typed.replay) {
+    typed.replay = from_where_typed(*typed.replay);
+    // What is no recording at all (a folder, a device, an empty file) is a
+    // command line that cannot be followed.
+    try {
+      read_script_file(*typed.replay, PathFrom::player);
+    } catch (const ScriptError& e) {
+      std::fprintf(stderr, "wumple: cannot replay %s: %s\n", line.replay->c_str(), e.what());
+      return 2;
+    }
+  }
+  for (const char* name : {"WUMPLE_SOUND_LOG", "WUMPLE_LAST_SCREEN"}) {
+    const std::string value = environment(name);
+    if (!value.empty()) ::setenv(name, from_where_typed(value).c_str(), 1);
+  }
   if (line.data && ::chdir(line.data->c_str()) != 0) {
     tell_player("cannot play in the folder " + *line.data + ": it could not be made or opened (" +
                 std::strerror(errno) +
@@ -338,7 +368,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return run(line);
+    return run(typed);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wumple: %s\n", e.what());
     return 1;

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "levelkit/campaign.h"
 #include "levelkit/forgiveness.h"
+#include "levelkit/forgiveness_report.h"
 #include "levelkit/level_tools.h"
 #include "levelkit/solver.h"
 #include "level/level.h"
@@ -29,6 +31,7 @@ constexpr const char* kUsage =
     "       wumple-level render --level N [--dir DIR] [--as-played] OUT.png\n"
     "       wumple-level solve --level N [--dir DIR] [--free | --forgiving] [--out FILE]\n"
     "       wumple-level forgiveness [--level N] [--dir DIR] [--trials T] [--seed S] [--jobs J]\n"
+    "       wumple-level --version\n"
     "\n"
     "For level makers, from the source folder, with the tools of your build folder:\n"
     "  wumple-level check data/*.iso data/l1.txt                # every file read as meant?\n"
@@ -244,6 +247,10 @@ int run_forgiveness(const Options& o) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
+  if (command == "--version" && argc == 2) {
+    std::printf("wumple-level %s\n", WUMPLE_VERSION);
+    return 0;
+  }
   Options o;
   if (!parse_options(argc, argv, 2, o)) return usage();
   if (command == "check") {

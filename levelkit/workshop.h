@@ -15,6 +15,7 @@
 
 #include "host/headless/headless_host.h"
 #include "level/game_state.h"
+#include "levelkit/campaign.h"
 #include "levelkit/solver.h"
 #include "platform/machine.h"
 

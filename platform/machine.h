@@ -3,15 +3,17 @@
 // settings and speaker queue, the keyboard buffer, the clock, the random
 // generator and the one open text file. A test or tool makes a fresh
 // Machine on a host, runs the game on it, and inspects it; a copy that is
-// to run on its own is made with copy_machine, never by assignment (a
-// plain copy would share the open file and the host).
+// to run on its own is made with copy_machine: the compiler refuses a plain
+// copy or assignment, which would share the open file and the host.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,7 +70,18 @@ enum class FileMode { closed, reading, writing };
 // for a press (the key pressed stays in the buffer).
 enum class KeyboardCall { none, poll, wait_key };
 
-struct Machine {
+// Closes the machine's open file when its handle lets go of it.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+struct Machine;
+void copy_machine(Machine& copy, const Machine& m, Host& host);
+
+// Everything of the machine but its open file handle: what a copy takes
+// over as it stands. Only a Machine copies it (copy_machine does so).
+struct MachineState {
   Host* host = nullptr;
 
   Screen text_screen;
@@ -118,7 +131,6 @@ struct Machine {
   std::uint64_t random_state = 0;
 
   FileMode file_mode = FileMode::closed;
-  std::FILE* file = nullptr;
   // The open file's full name on disk, so that a copy of the machine can
   // open it again; empty when the file was opened some other way (the
   // level makers' kit reads a level file's text from memory).
@@ -128,7 +140,37 @@ struct Machine {
   // for reading, and the name asked for the last time.
   std::uint64_t reading_opens = 0;
   std::string last_opened_for_reading;
+
+ protected:
+  MachineState() = default;
+  MachineState(const MachineState&) = default;
+  MachineState& operator=(const MachineState&) = default;
+  MachineState(MachineState&&) = default;
+  MachineState& operator=(MachineState&&) = default;
+  ~MachineState() = default;
 };
+
+struct Machine : MachineState {
+  Machine() = default;
+  Machine(Machine&&) = default;
+  Machine& operator=(Machine&&) = default;
+  // Copies are made with copy_machine, which opens the file again.
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The one open file (see file_mode), owned: closed with the machine, by
+  // close_files, or by opening another; never shared by two machines.
+  OpenFile file;
+
+ private:
+  friend void copy_machine(Machine& copy, const Machine& m, Host& host);
+  void take_state_of(const Machine& m) { MachineState::operator=(m); }
+};
+
+// A machine moves (its file goes with it) but does not copy.
+static_assert(!std::is_copy_constructible_v<Machine> && !std::is_copy_assignable_v<Machine>);
+static_assert(!std::is_copy_constructible_v<MachineState> && !std::is_copy_assignable_v<MachineState>);
+static_assert(std::is_move_constructible_v<Machine> && std::is_move_assignable_v<Machine>);
 
 // A platform operation failed: the program ends with this message. `file`
 // names the file (or command) it was about, when there was one, for a host

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "levelkit/forgiveness.h"
+#include "levelkit/forgiveness_report.h"
 #include "levelkit/solver.h"
 #include "level/level.h"
 #include "platform/screen.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "levelkit/campaign.h"
 #include "levelkit/level_tools.h"
 #include "levelkit/solver.h"
 #include "level/level.h"

@@ -66,8 +66,22 @@ file(GLOB WUMPLE_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/sit
 set(WUMPLE_PAGE_COPIES)
 foreach(f ${WUMPLE_PAGE_FILES})
   get_filename_component(name ${f} NAME)
+  if(name STREQUAL "index.html")
+    # The page's footer names the version.
+    configure_file(${f} ${WUMPLE_SITE}/${name} @ONLY)
+    continue()
+  endif()
   add_custom_command(OUTPUT ${WUMPLE_SITE}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${WUMPLE_SITE}/${name} DEPENDS ${f})
   list(APPEND WUMPLE_PAGE_COPIES ${WUMPLE_SITE}/${name})
+endforeach()
+# The licence and the notices, which the footer links to, as plain text
+# that every host serves as such.
+foreach(pair "LICENSE;LICENSE.txt" "NOTICES.md;NOTICES.txt")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  add_custom_command(OUTPUT ${WUMPLE_SITE}/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${from} ${WUMPLE_SITE}/${to} DEPENDS ${PROJECT_SOURCE_DIR}/${from})
+  list(APPEND WUMPLE_PAGE_COPIES ${WUMPLE_SITE}/${to})
 endforeach()
 add_custom_target(wumple_site ALL DEPENDS ${WUMPLE_PAGE_COPIES} wumple-web)
 

@@ -40,6 +40,8 @@ async function openWorkshop(address = 'workshop.html') {
   page.on('pageerror', e => errors.push(e.message));
   await page.setViewport({ width: 1400, height: 900 });
   await page.goto(server.url + address);
+  await page.waitForFunction(() => window.workshop || document.querySelector('.load-error'));
+  assert.equal(await page.$eval('body', b => (b.querySelector('.load-error') || {}).textContent), undefined);
   await page.evaluate(() => window.workshop.ready);
   return { page, errors, close: () => context.close() };
 }
@@ -267,6 +269,10 @@ describe('the level workshop', () => {
           dt.items.add(new File([Uint8Array.from(text, ch => ch.charCodeAt(0))], name));
           document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
         }, c.name, c.text);
+        // Not one of the campaign's names: the page asks for the slot, the one in view first.
+        await page.waitForSelector('#which-slot[open]');
+        assert.equal(await page.$eval('#which-slot-level', s => s.value), String(c.level));
+        await page.click('#which-slot button[value="open"]');
       }
       await page.waitForFunction(text => window.workshop.levelFile() === text, { timeout: 5000 }, c.text);
       // The tool in the campaign's folder, the file under the slot's name.

@@ -1,12 +1,18 @@
 // Reading and writing scripts, checking recordings, and running steps.
 #include "host/common/runs/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/host.h"
@@ -26,6 +32,11 @@ std::string trim(const std::string& s) {
   if (a == std::string::npos) return "";
   const size_t b = s.find_last_not_of(" \t\r");
   return s.substr(a, b - a + 1);
+}
+
+std::string too_large() {
+  return "larger than " + std::to_string(kMaxRecordingBytes >> 20) +
+         " MiB, more than a recording of the longest run holds";
 }
 
 std::string at_line(int line) { return "line " + std::to_string(line) + ": "; }
@@ -224,12 +235,76 @@ double check_recording(const std::vector<std::string_view>& lines) {
 
 }  // namespace
 
+namespace {
+
+// A recording's steps against the bounds of what a run can hold.
+void check_recording_bounds(const std::vector<ScriptStep>& steps) {
+  double seconds = 0;
+  long long polls = 0;
+  for (const ScriptStep& s : steps) {
+    switch (s.kind) {
+      case ScriptStep::shot:
+        throw ScriptError(at_line(s.line) + "a recording may not write files ('shot')");
+      case ScriptStep::wait:
+      case ScriptStep::clock:
+        seconds += s.amount;
+        if (seconds > kMaxRecordingSeconds)
+          throw ScriptError(at_line(s.line) + "the recording's time passes " +
+                            std::to_string(static_cast<int>(kMaxRecordingSeconds / 3600)) +
+                            " hours, longer than any run it could have been made of");
+        break;
+      case ScriptStep::polls:
+        polls += static_cast<long long>(s.amount);
+        if (polls > kMaxRecordingPolls)
+          throw ScriptError(at_line(s.line) + "the recording's polls pass " + std::to_string(kMaxRecordingPolls) +
+                            ", more than any run it could have been made of");
+        break;
+      case ScriptStep::withdraw:
+        if (s.amount > kMaxWithdraw)
+          throw ScriptError(at_line(s.line) + "withdraw names a key beyond the " + std::to_string(kMaxWithdraw) +
+                            "th");
+        break;
+      case ScriptStep::key:
+      case ScriptStep::quit:
+        break;
+    }
+  }
+}
+
+// What stopped a file from opening, as a player would put it.
+std::string open_problem(int error, PathFrom from) {
+  switch (error) {
+    case ENOENT:
+      return "no such file";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ELOOP:
+      return from == PathFrom::game ? "a symbolic link, which the game does not follow in its own folders"
+                                    : "a loop of symbolic links";
+    case ENOTDIR:
+      return "a part of the path is not a folder";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    default:
+      return std::strerror(error);
+  }
+}
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+}  // namespace
+
 Script read_script(const std::string& text) {
   Script script;
   const std::vector<std::string_view> lines = lines_of(text);
   if (!lines.empty()) {
     const std::string first = body_of(lines[0]);
     if (first.substr(0, first.find(' ')) == kRecordingWord) {
+      if (text.size() > kMaxRecordingBytes) throw ScriptError(too_large());
       script.recording = true;
       script.start_clock = check_recording(lines);
     }
@@ -273,10 +348,40 @@ Script read_script(const std::string& text) {
     }
     script.steps.push_back(step);
   }
+  if (script.recording) check_recording_bounds(script.steps);
   return script;
 }
 
 std::vector<ScriptStep> parse_script(const std::string& text) { return read_script(text).steps; }
+
+std::string read_script_file(const std::string& path, PathFrom from) {
+  // Not blocking on open, so that a FIFO is refused instead of waited on.
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (from == PathFrom::game) flags |= O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) throw ScriptError(open_problem(errno, from));
+  const FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw ScriptError(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw ScriptError("a folder, not a file");
+  if (!S_ISREG(st.st_mode)) throw ScriptError("not a plain file (a device, a FIFO or a socket)");
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ScriptError(std::string("cannot be read: ") + std::strerror(errno));
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    // A recording is not read past its bound; a plain script is read whole.
+    if (text.size() > kMaxRecordingBytes && text.compare(0, kRecordingWord.size(), kRecordingWord) == 0)
+      throw ScriptError(too_large());
+  }
+  if (text.empty()) throw ScriptError("an empty file");
+  return text;
+}
 
 ScriptRunner::ScriptRunner(ScriptHost& host, std::vector<ScriptStep> steps) : host_(host), steps_(std::move(steps)) {}
 

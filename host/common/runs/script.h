@@ -5,6 +5,7 @@
 // against a host's keyboard calls and clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -42,11 +43,37 @@ struct Script {
   double start_clock = kNoon;
 };
 
+// What a recording may hold. A recording is shared between players and
+// played by the window and by wumple-headless alike, so it is data: it may
+// not write files (no `shot`), and it may not keep a replay busy for longer
+// than a real run would.
+inline constexpr std::size_t kMaxRecordingBytes = 16u << 20;    // 16 MiB
+inline constexpr double kMaxRecordingSeconds = 24 * 3600.0;      // waits and clock steps, all told
+inline constexpr long long kMaxRecordingPolls = 100'000'000;     // polls, all told
+inline constexpr long long kMaxWithdraw = 1000;                  // the key a withdraw names
+
 // Reads a script; throws ScriptError naming the line at fault. A recording
 // is read only when it is whole: its format is this game's, and it ends
 // with a sum that matches everything before it (and so does every sum on
-// the way).
+// the way); and only when it keeps to the bounds above: no larger than
+// kMaxRecordingBytes, no `shot` step, waits and clock steps adding up to at
+// most kMaxRecordingSeconds, polls to at most kMaxRecordingPolls, no
+// withdraw beyond kMaxWithdraw. Plain scripts are not bounded.
 Script read_script(const std::string& text);
+
+// Whose word a script's path is: the player's own (a command line) or the
+// game's (a path the game keeps in its folders, such as a run's note).
+enum class PathFrom { player, game };
+
+// The bytes of a script's or recording's file, read before read_script
+// sees them. Only a regular file is read: a folder, a device or a FIFO is
+// refused, and so is an empty file and a recording larger than
+// kMaxRecordingBytes (it is not read past that). A symbolic link is
+// followed only when the player gave the path. Throws ScriptError saying
+// what is wrong as a player would put it ("no such file", "permission
+// denied", "a folder, not a file", "a symbolic link loop", ...), without
+// the path, which the caller names.
+std::string read_script_file(const std::string& path, PathFrom from);
 // The steps alone.
 std::vector<ScriptStep> parse_script(const std::string& text);
 
