@@ -20,10 +20,11 @@ namespace wumple {
 
 namespace {
 
-// A whole file's text, or "" when there is none to read.
-std::string read_file(const std::string& path, bool& ok) {
+// The resume note's text (a path), or "" when there is none to read.
+std::string read_note(const std::string& path, bool& ok) {
+  constexpr std::size_t kLongestNote = 1 << 16;
   std::string text, why;
-  ok = read_regular_file(path, text, why);
+  ok = read_regular_file(path, text, why, kLongestNote);
   return ok ? text : "";
 }
 
@@ -186,7 +187,7 @@ void Session::offer_resume() {
   const std::string note = resume_note_path();
   if (note.empty()) return;
   bool ok = false;
-  const std::string path = first_line(read_file(note, ok));
+  const std::string path = first_line(read_note(note, ok));
   if (!ok) return;
   if (read_start(path, PathFrom::game, "the game you left", Recorder::Pace::virtual_clock, "")) {
     offer_ = path;
@@ -227,7 +228,7 @@ void Session::keep_newest_runs() {
   }
   std::sort(runs.begin(), runs.end());
   bool ok = false;
-  const std::string noted = first_line(read_file(resume_note_path(), ok));
+  const std::string noted = first_line(read_note(resume_note_path(), ok));
   for (std::size_t i = 0; i + kRunsKept < runs.size(); ++i) {
     if (runs[i].string() != noted) fs::remove(runs[i], ec);
   }
@@ -247,7 +248,7 @@ void Session::note_resume(const std::string& path) {
 void Session::forget_resume(const std::string& path) {
   if (!noted_ || path.empty() || resume_note_path().empty()) return;
   bool ok = false;
-  const std::string noted = first_line(read_file(resume_note_path(), ok));
+  const std::string noted = first_line(read_note(resume_note_path(), ok));
   std::error_code ec;
   if (ok && noted == fs::absolute(path).string()) fs::remove(resume_note_path(), ec);
 }
