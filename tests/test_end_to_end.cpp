@@ -6,16 +6,20 @@
 // and SIGTERM; running without an audio device.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -1306,6 +1310,144 @@ TEST_F(EndToEnd, F9GoesOnWithACampaignLeftAtLevelFifteenInUnderHalfASecond) {
   int status = -1;
   close_window(status);
   EXPECT_EQ(status, 0);
+}
+
+// The share of the play screen's pixels two pictures of the window show
+// alike.
+double alike(const Screenshot& a, const Screenshot& b) {
+  const std::vector<Colour> x = play_screen_of(a), y = play_screen_of(b);
+  if (x.empty() || x.size() != y.size()) return 0;
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) same += x[i] == y[i];
+  return static_cast<double>(same) / static_cast<double>(x.size());
+}
+
+// The wall clock, for the times of files.
+double wall_now() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// When a file was last written, on the wall clock.
+double written_at(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec * 1e-9;
+}
+
+// Killed with SIGKILL at a spread of moments (while the board is drawn,
+// while the death tune plays, in a jump, standing still, and soon after
+// F9 went on with a killed game), started again, F9: the game comes back
+// to a frame the window showed at most a second before the kill: the one
+// it showed when the run's file was last written (the frame last shown,
+// where nothing moved since).
+TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
+  const std::string recordings = data_.file("data-home") + "/wumple/recordings";
+  struct Kill {
+    std::string moment;
+    double lost;       // seconds from the run's last written part to the kill
+    double at_seal;    // likeness of the frame F9 brings back and the one shown then
+    double last;       // and the one shown last
+  };
+  std::vector<Kill> kills;
+  // What the window showed, each picture with its moment, taken beside
+  // what the test does.
+  std::vector<std::pair<double, Screenshot>> shown;
+  std::mutex shown_lock;
+  std::atomic<bool> watching{false};
+  std::thread watcher;
+  auto watch = [&] {
+    shown.clear();
+    watching = true;
+    watcher = std::thread([&] {
+      while (watching) {
+        const double at = wall_now();
+        Screenshot s = shot();
+        const std::lock_guard<std::mutex> hold(shown_lock);
+        shown.emplace_back(at, std::move(s));
+      }
+    });
+  };
+  // Watches the window `seconds` more, kills the game, starts it again,
+  // F9, and compares.
+  auto kill_and_resume = [&](const std::string& moment, double seconds) {
+    if (!watching) watch();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    watching = false;
+    watcher.join();
+    const std::vector<std::pair<double, Screenshot>> before = std::move(shown);
+    game_->kill_now();
+    const double killed_at = wall_now();
+    std::string run = data_.read("data-home/wumple/recordings/resume");
+    run.erase(run.find_last_not_of("\r\n") + 1);
+    const double sealed = written_at(run);
+    data_.write("game.log", "");
+    window_.clear();
+    ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+    EXPECT_SAID("F9 goes on with the game you left");
+    press("F9");
+    watch();
+    // The frame it comes back to, once the window shows it.
+    Kill k{moment, killed_at - sealed, 0, 0};
+    wait_for([&](const Screenshot& s) {
+      k.last = std::max(k.last, alike(s, before.back().second));
+      for (const auto& [at, picture] : before)
+        if (std::abs(at - sealed) < 0.2) k.at_seal = std::max(k.at_seal, alike(s, picture));
+      return k.at_seal > 0.995;
+    }, 1.5);
+    kills.push_back(k);
+  };
+  const std::vector<std::pair<const char*, std::function<void(int)>>> moments = {
+      {"board drawing", [&](int round) {
+         press("1");
+         kill_and_resume("board drawing", 0.95 + 0.2 * round);
+       }},
+      {"the death tune", [&](int round) {
+         ASSERT_TRUE(start_level_zero());
+         press("p p", 100);
+         kill_and_resume("the death tune", 0.25 + 0.3 * round);
+       }},
+      {"a jump", [&](int round) {
+         ASSERT_TRUE(start_level_zero());
+         press("space");
+         kill_and_resume("a jump", 0.05 + 0.1 * round);
+       }},
+      {"standing still", [&](int round) {
+         ASSERT_TRUE(start_level_zero());
+         kill_and_resume("standing still", 1.2 + 0.8 * round);
+       }},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, play] : moments) {
+      std::filesystem::remove_all(recordings);
+      data_.write("game.log", "");
+      window_.clear();
+      ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+      ASSERT_TRUE(wait_for(title_shown));
+      watch();
+      ASSERT_NO_FATAL_FAILURE(play(round));
+      // And again soon after F9 went on with it, twice.
+      ASSERT_NO_FATAL_FAILURE(kill_and_resume(std::string("after F9, after ") + name, 0.2 + 0.4 * round));
+      ASSERT_NO_FATAL_FAILURE(kill_and_resume(std::string("after F9 again, after ") + name, 0.6 - 0.3 * round));
+      watching = false;
+      watcher.join();
+      int status = -1;
+      close_window(status);
+    }
+  }
+  int different = 0;
+  double worst = 0;
+  for (const Kill& k : kills) {
+    std::printf("killed at %s: %.3f s after the last part; the frame back is %.4f alike the one shown then, %.4f the last\n",
+                k.moment.c_str(), k.lost, k.at_seal, k.last);
+    worst = std::max(worst, k.lost);
+    different += k.at_seal < 0.995;
+    EXPECT_LE(k.lost, 1.0) << k.moment;
+    EXPECT_GE(k.at_seal, 0.99) << k.moment;
+  }
+  std::printf("%zu kills: at most %.3f s lost, %d frames not one shown\n", kills.size(), worst, different);
+  EXPECT_GE(kills.size(), 20u);
 }
 
 TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {

@@ -188,8 +188,8 @@ TEST(Session, F6OnASlotThatHoldsNoMomentSaysSoAndPlayGoesOn) {
   const std::string header = recording_header(kNoon) + "\n";
   const std::vector<Case> cases = {
       {"no file", [] {}, "Slot 1 is empty"},
-      {"an empty file", [&] { write_file(slot, ""); }, "Slot 1 is empty: its file holds nothing"},
-      {"a folder", [&] { std::filesystem::create_directory(slot); }, "Slot 1 cannot be used: " + slot + ": it is a folder"},
+      {"an empty file", [&] { write_file(slot, ""); }, "Slot 1 cannot be used: " + slot + ": an empty file"},
+      {"a folder", [&] { std::filesystem::create_directory(slot); }, "Slot 1 cannot be used: " + slot + ": a folder, not a file"},
       {"a plain script", [&] { write_file(slot, "polls 2\nkey 1\n"); }, "Slot 1 holds no saved moment"},
       {"a damaged recording", [&] { write_file(slot, header + sum_line(crc32(header) + 1) + "\n"); },
        "Slot 1 cannot be used: the recording is damaged"},

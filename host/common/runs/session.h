@@ -85,7 +85,7 @@ class Session {
     Recorder::Pace pace;
     std::string why;  // said when the player takes over
   };
-  std::optional<Start> read_start(const std::string& path, const std::string& what, Recorder::Pace pace,
+  std::optional<Start> read_start(const std::string& path, PathFrom from, const std::string& what, Recorder::Pace pace,
                                   const std::string& why);
   void offer_resume();
   // This run's recording: its file made (run_path_), or false with why.
