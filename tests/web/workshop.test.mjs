@@ -219,6 +219,10 @@ describe('the level workshop', () => {
     assert.equal(run('python3', ['-m', 'zipfile', '-e', 'campaign.zip', '.'], top).status, 0);
     const dir = path.join(top, kFolder);
     assert.equal(fs.readFileSync(path.join(dir, 'l1.txt'), 'latin1'), corridor());
+    // Dated as saved (a zip's clock is local time, in two-second steps).
+    const dated = run('python3', ['-c', 'import zipfile, time; z = zipfile.ZipFile("campaign.zip"); ' +
+      'print(min(abs(time.mktime(i.date_time + (0, 0, -1)) - time.time()) for i in z.infolist()))'], top);
+    assert.ok(Number(dated.stdout) < 120, `the entries are ${dated.stdout.trim()} s from now`);
     assert.equal(fs.readdirSync(dir).length, 14);
 
     const native = run(levelTool, ['solve', '--level', '1', '--dir', kFolder], top);
@@ -425,16 +429,30 @@ describe('the level workshop\'s tools and files', () => {
     erased[0] = '2';
     assertSameFile(await fileOf(page, 4), levelText(erased), 'the right button');
 
+    // Zoomed in by the wheel and panned by the keys, a click still paints
+    // the tile under the pointer.
+    const tileWidth = () => page.evaluate(() => window.workshop.gridPoint(110, 50).x - window.workshop.gridPoint(100, 50).x);
+    const before = await tileWidth();
+    const middle = await tilePoint(page, 40);
+    await page.mouse.move(middle.x, middle.y);
+    await page.mouse.wheel({ deltaY: -400 });
+    await page.keyboard.press('ArrowLeft');
+    assert.ok(await tileWidth() > 2 * before, `a tile ${before} pixels wide, then ${await tileWidth()}`);
+    await choose(page, '#palette [data-code="7"]');
+    await clickTile(page, 70);
+    const zoomed = [...erased, ...new Array(70 - erased.length).fill('0'), '7'];
+    assertSameFile(await fileOf(page, 4), levelText(zoomed), 'painted zoomed in');
+
     // The same files from the tool's check, and the steps back after a reload.
-    const { dir } = campaignFolder({ 'le2.iso': levelText(filled), 'le5.iso': levelText(erased) });
+    const { dir } = campaignFolder({ 'le2.iso': levelText(filled), 'le5.iso': levelText(zoomed) });
     for (const [level, name] of [[2, 'le2.iso'], [4, 'le5.iso']])
       assert.equal(await page.evaluate(level => window.workshop.check(level), level), run(levelTool, ['check', name], dir).stdout, name);
     await page.reload();
     await page.waitForFunction(() => window.workshop);
     await page.evaluate(() => window.workshop.ready);
     assert.equal(await page.evaluate(() => window.workshop.level), 4);
-    assert.equal(await page.evaluate(() => window.workshop.levelFile()), levelText(erased));
-    for (const expected of [levelText(pasted.slice(0, 37)), '7\r\n*\r\n']) {
+    assert.equal(await page.evaluate(() => window.workshop.levelFile()), levelText(zoomed));
+    for (const expected of [levelText(erased), levelText(pasted.slice(0, 37)), '7\r\n*\r\n']) {
       await page.keyboard.down('Control');
       await page.keyboard.press('z');
       await page.keyboard.up('Control');
