@@ -202,7 +202,10 @@ std::vector<std::pair<std::string, std::string>> remembered(const WindowState& w
   s.window_height = w.window_height;
   s.volume = w.volume;
   s.mute = w.mute;
-  return remembered_values(s);
+  std::vector<std::pair<std::string, std::string>> values = remembered_values(s);
+  // The speed the player stepped to (F8), as the page keeps it too.
+  values.emplace_back("speed", std::to_string(w.speed));
+  return values;
 }
 
 // What the player changed of the window during the run goes into the

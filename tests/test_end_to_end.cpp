@@ -750,14 +750,15 @@ TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
   ASSERT_TRUE(wait_for(title_shown));
   EXPECT_NE(data_.read("game.log").find("settings.conf line 2: volume must be"), std::string::npos)
       << data_.read("game.log");
-  // Fullscreen, and the volume down: remembered; the rest left as it was.
-  press("F11 F2");
+  // Fullscreen, the volume down and the speed a step slower: remembered;
+  // the rest left as it was.
+  press("F11 F2 F8");
   ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   close_window(status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(data_.read("config/wumple/settings.conf"),
-            "# mine\nvolume = 90\nwindow = 800x600\nfullscreen = yes\n");
+            "# mine\nvolume = 90\nwindow = 800x600\nfullscreen = yes\nspeed = 90\n");
 
   // A file that is no settings file is said, played around and never
   // written over, even when the player changes what would be remembered.

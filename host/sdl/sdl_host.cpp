@@ -401,7 +401,7 @@ void SdlHost::tell(const std::string& message, double seconds, const std::string
 WindowState SdlHost::window_state() const {
   const Impl& impl = *impl_;
   return {impl.window.fullscreen(), impl.window.windowed_w(), impl.window.windowed_h(), impl.volume.level(),
-          impl.volume.muted()};
+          impl.volume.muted(), impl.options.speed};
 }
 
 }  // namespace wumple

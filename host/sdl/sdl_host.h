@@ -27,6 +27,7 @@ struct WindowState {
   int window_width = 0, window_height = 0;  // when not fullscreen
   int volume = 100;
   bool mute = false;
+  int speed = 100;  // the game's, in per cent
 };
 
 class SdlHost : public Host {
