@@ -34,7 +34,7 @@ test('keys go to the game, the page or the browser', () => {
 test('a key\'s release reaches the host whatever modifier is held', async () => {
   // Just enough of a browser for the inputs to listen.
   const handlers = {};
-  const target = { addEventListener: (type, f) => { handlers[type] = f; } };
+  const target = { addEventListener: (type, f) => { (handlers[type] = handlers[type] || []).push(f); } };
   globalThis.window = target;
   globalThis.document = { ...target, body: {}, visibilityState: 'visible' };
   globalThis.navigator = {};
@@ -43,13 +43,16 @@ test('a key\'s release reaches the host whatever modifier is held', async () => 
     wake: () => {}, activity: () => {}, playing: () => true, toggleFullscreen: () => {}, showTouch: () => {},
     touchPanel: { querySelectorAll: () => [] }, canvas: target,
   });
-  const event = (code, mods) => ({ ...key(code, mods), target: globalThis.document.body, preventDefault() {} });
-  handlers.keydown(event('KeyO'));
-  handlers.keydown(event('ControlLeft', { ctrlKey: true }));
-  handlers.keyup(event('KeyO', { ctrlKey: true }));
-  handlers.keyup(event('ControlLeft'));
-  handlers.keydown(event('KeyP', { metaKey: true }));
-  handlers.keyup(event('KeyP', { metaKey: true }));
+  const fire = (type, code, mods) => {
+    const e = { ...key(code, mods), target: globalThis.document.body, preventDefault() {} };
+    for (const f of handlers[type]) f(e);
+  };
+  fire('keydown', 'KeyO');
+  fire('keydown', 'ControlLeft', { ctrlKey: true });
+  fire('keyup', 'KeyO', { ctrlKey: true });
+  fire('keyup', 'ControlLeft');
+  fire('keydown', 'KeyP', { metaKey: true });
+  fire('keyup', 'KeyP', { metaKey: true });
   const taken = [];
   for (let e; (e = input.takeKeyEvent());) taken.push([e.kind, e.code]);
   assert.deepEqual(taken, [

@@ -54,6 +54,7 @@ const picture = createPicture({
 });
 const sound = createSound({ unlocked: () => { $('notice').classList.add('gone'); turns.wake(); } });
 if (!window.AudioContext) $('notice').classList.add('gone');
+const storage = createStorage({ say });
 input = createInput({
   wake: turns.wake,
   activity: () => sound.start(),
@@ -61,8 +62,9 @@ input = createInput({
   toggleFullscreen: picture.toggleFullscreen,
   touchPanel, canvas,
   showTouch: picture.showTouch,
+  padBefore: storage.padBefore,
+  padSeen: storage.padSeen,
 });
-const storage = createStorage({ say });
 
 // The page's own buttons: they do their thing and leave the keys to the game.
 function pageButton(button, what) {

@@ -63,7 +63,15 @@ export function createPanel({ panel, opener, text, keep, withValue, changed }) {
     changed();
     show();
   });
-  panel.querySelector('#settings-close').addEventListener('click', () => panel.close());
+  // Closed (by its button or Esc), the panel leaves the keys to the game.
+  const leave = () => {
+    if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
+  };
+  panel.addEventListener('close', leave);
+  panel.querySelector('#settings-close').addEventListener('click', () => {
+    panel.close();
+    leave();
+  });
   opener.addEventListener('click', () => {
     opener.blur();
     show();
