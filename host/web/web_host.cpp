@@ -125,7 +125,7 @@ void WebHost::host_action(Machine& m, HostAction action) {
       break;
     }
     case HostAction::screenshot: {
-      const std::string name = page::save_screen_shot();
+      const std::string name = page::save_screen_shot(settings_.assists.palette);
       say(name.empty() ? "No screen shot: the page cannot save one" : "Screen shot: " + name);
       break;
     }

@@ -1,7 +1,8 @@
 // The assists on the page, in headless Chromium, from the same settings
 // text as the desktop's: at 50% the level clock ticks every two real
-// seconds, the deutan colours are in the canvas but not in the game's
-// screen, the tab's title says so; the settings panel sets them.
+// seconds, the deutan colours are in the canvas and in F12's picture
+// (named for them) but not in the game's screen, the tab's title says so;
+// the settings panel sets them.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -32,6 +33,25 @@ const canvasCount = (page, rgb) => page.evaluate(([r, g, b]) => {
   for (let i = 0; i < px.length; i += 4) if (px[i] === r && px[i + 1] === g && px[i + 2] === b) ++n;
   return n;
 }, rgb);
+
+// The deutan and the classic grass's pixels in a PNG data URL.
+const grassIn = (page, url) => page.evaluate(async href => {
+  const image = new Image();
+  image.src = href;
+  await image.decode();
+  const c = document.createElement('canvas');
+  c.width = image.width;
+  c.height = image.height;
+  const g = c.getContext('2d');
+  g.drawImage(image, 0, 0);
+  const px = g.getImageData(0, 0, c.width, c.height).data;
+  let deutan = 0, classic = 0;
+  for (let i = 0; i < px.length; i += 4) {
+    if (px[i] === 55 && px[i + 1] === 198 && px[i + 2] === 5) ++deutan;
+    if (px[i] === 0 && px[i + 1] === 170 && px[i + 2] === 0) ++classic;
+  }
+  return { deutan, classic };
+}, url);
 
 // The game's own screen as the page shows it for tests: a data URL that
 // changes when a pixel does.
@@ -75,6 +95,21 @@ test('speed 50% and the deutan colours from the settings; the panel turns them o
     const gap = changes[i] - changes[i - 1];
     assert.ok(Math.abs(gap - 2000) < 300, `a tick after ${gap} ms`);
   }
+
+  // F12: the picture in the colours shown, named for them.
+  await page.evaluate(() => {
+    window.savedShots = [];
+    HTMLAnchorElement.prototype.click = function () { window.savedShots.push([this.download, this.href]); };
+  });
+  await page.keyboard.press('F12');
+  await page.waitForFunction(() => window.savedShots.length === 1, { timeout: 5000 });
+  const [name, url] = await page.evaluate(() => window.savedShots[0]);
+  assert.match(name, /^wumple-\d{8}-\d{6}-deutan\.png$/);
+  const inShot = await grassIn(page, url);
+  assert.ok(inShot.deutan > 500 && inShot.classic === 0, JSON.stringify(inShot));
+  // The game's own screen keeps the game's colours.
+  const inScreen = await grassIn(page, await shown(page));
+  assert.ok(inScreen.classic > 500 && inScreen.deutan === 0, JSON.stringify(inScreen));
 
   // The panel: full speed and the game's own colours again.
   await page.click('#settings');

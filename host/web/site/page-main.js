@@ -115,10 +115,12 @@ function screen() {
   if (!running) return lastScreen;
   return shownScreen(window.Module) || lastScreen;
 }
-function saveScreenShot() {
-  const url = screen();
+// The shown screen in the colours the player sees (`kind` names the
+// palette when it is not the game's own).
+function saveScreenShot(kind) {
+  const url = (running && shownScreen(window.Module, true)) || lastScreen;
   if (!url) return '';
-  const name = shotName();
+  const name = shotName(new Date(), kind);
   saveDataUrl(url, name);
   return name;
 }
