@@ -85,7 +85,8 @@ bool short_enough(const Script& script) {
 }
 
 // The game's files, in a folder of the fuzzer's own (a random game writes
-// its level there).
+// its level there). The fuzzer then runs in that folder: its corpus must be
+// named by its full path.
 void enter_a_copy_of_the_data() {
   static const bool done = [] {
     char pattern[] = "/tmp/wumple-fuzz-XXXXXX";
