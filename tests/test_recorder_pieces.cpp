@@ -48,6 +48,7 @@ TEST(RecordingWriter, WaitsLandInsideTheirWaitAndNeverGoBack) {
       {"already inside, asked earlier: stays", {3, 10.4, false}, 10.2, 10, 11, 10.4, ""},
       {"already inside, asked later: on from there", {3, 10.4, false}, 10.9, 10, 11, 10.9, "wait 0.5\n"},
       {"already inside, a hair later: stays", {3, 10.4, false}, 10.4001, 10, 11, 10.4, ""},
+      {"past the wait's end (a clock step): stays", {3, 11.25, false}, 11, 10, 11, 11.25, ""},
   };
   for (const Case& c : cases) {
     RecordingWriter w(kNoon);

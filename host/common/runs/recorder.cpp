@@ -59,7 +59,13 @@ bool Recorder::keep_now() {
   return output_.writing() && output_.kept() == writer_.text().size();
 }
 
-double Recorder::until_sealed(double until) const { return std::min(until, output_.next_seal()); }
+double Recorder::until_sealed(double until) const {
+  // A short wait (a frame's) is not broken for the seal: the keyboard call
+  // after it seals, a frame late at most, and the window's frame goes out
+  // on its tick.
+  const double seal = output_.next_seal();
+  return until > seal + kSealSlack ? seal : until;
+}
 
 void Recorder::write_time() {
   // Only live: a replay writes its own steps as it goes. Presses waiting

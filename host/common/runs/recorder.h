@@ -146,8 +146,11 @@ class Recorder : public Host, private ScriptHost {
   // Machine time catches up with the live host when it has fallen this far
   // behind.
   static constexpr double kCatchUp = 0.05;
-  // The recording goes to its file at most this long after something new.
+  // The recording (the time that passed too) goes to its file this often;
+  // a wait that would end less than kSealSlack after a seal is due is not
+  // broken for it, the seal waiting for the wait's end.
   static constexpr double kSealEvery = 0.9;
+  static constexpr double kSealSlack = 0.05;
 
  private:
   enum class Mode { live, replay_virtual, replay_as_played };
