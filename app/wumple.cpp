@@ -315,6 +315,7 @@ int run(const CommandLine& line) {
   Session session(host, options);
   // The session's words go over the picture (an empty one takes the last
   // away) and to stderr.
+  host.on_speed([&session](int speed) { session.speed_changed(speed); });
   session.tell = [&host](const std::string& message, double seconds) {
     if (!message.empty()) std::fprintf(stderr, "wumple: %s\n", message.c_str());
     host.tell(message, seconds);

@@ -921,7 +921,8 @@ TEST_F(EndToEnd, DeathTuneSoundsItsSevenNotes) {
 // real time (the death tune's notes last 1/0.6 as long, at their pitch),
 // the deutan colours are in the window's picture and in F12's picture
 // (named for them) but never in the machine's screen, the title says so,
-// and the run's recording replays exactly on the headless host.
+// F8 a step slower is noted in the recording, and the run's recording
+// replays exactly on the headless host.
 TEST_F(EndToEnd, AtSixtyPerCentInDeutanColoursTheGameIsSlowerAndItsRecordingExact) {
   std::filesystem::create_directories(data_.path / "config" / "wumple");
   data_.write("config/wumple/settings.conf", "speed = 60\npalette = deutan\n");
@@ -966,6 +967,12 @@ TEST_F(EndToEnd, AtSixtyPerCentInDeutanColoursTheGameIsSlowerAndItsRecordingExac
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 50, 105); })) << "no second attempt";
+  // A step slower: the title and the recording say so.
+  press("F8");
+  ASSERT_TRUE(wait_for([&](const Screenshot&) {
+    return run_tool({"xdotool", "getwindowname", window_}, x_env()).output.find("speed 50%") != std::string::npos;
+  })) << "the title never said 50%";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int status = -1;
   close_window(status);
   ASSERT_EQ(status, 0) << data_.read("game.log");
@@ -1011,6 +1018,7 @@ TEST_F(EndToEnd, AtSixtyPerCentInDeutanColoursTheGameIsSlowerAndItsRecordingExac
   ASSERT_EQ(runs.size(), 1u);
   const std::string recording = file_bytes(runs[0]);
   EXPECT_NE(recording.substr(0, recording.find('\n')).find(" speed 60"), std::string::npos) << recording.substr(0, 80);
+  EXPECT_NE(recording.find("\n# speed 50\n"), std::string::npos) << recording;
   const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot",
                                    data_.file("headless.png"), "--sound-log", data_.file("headless.log"), runs[0]},
                                   {}, 60.0);

@@ -110,6 +110,8 @@ struct SdlHost::Impl {
   HostMessage message;
   WindowTitle title;
   Volume volume;
+  // Who hears of a speed the player stepped to.
+  std::function<void(int)> speed_told;
 
   // The host's own clock, in seconds since it started.
   double host_clock() const {
@@ -190,6 +192,7 @@ struct SdlHost::Impl {
         break;
       case HostAction::speed:
         set_speed(next_speed(options.speed));
+        if (speed_told) speed_told(options.speed);
         say(options.speed == kFullSpeed ? "Full speed" : "Speed " + std::to_string(options.speed) + "%");
         break;
       case HostAction::fullscreen:
@@ -384,6 +387,8 @@ void SdlHost::speaker_silence(double at) {
 void SdlHost::idle(Machine& m) { impl_->service(m); }
 
 void SdlHost::take_keys(std::function<bool(const HostKey&)> take) { impl_->inputs.take_keys(std::move(take)); }
+
+void SdlHost::on_speed(std::function<void(int)> told) { impl_->speed_told = std::move(told); }
 
 void SdlHost::failure_wait(Machine& m) {
   impl_->window.present_all();

@@ -64,6 +64,8 @@ class SdlHost : public Host {
   // keys for runs): `take` says whether it took the key; a key taken never
   // reaches the game and does not repeat.
   void take_keys(std::function<bool(const HostKey&)> take);
+  // Told the game's new speed (per cent) when the player steps it.
+  void on_speed(std::function<void(int)> told);
 
  private:
   struct Impl;

@@ -87,6 +87,8 @@ class Recorder : public Host, private ScriptHost {
   // emptied first). False, with the reason in `why`, when the file cannot
   // be made.
   bool record_to(const std::string& path, std::string& why, bool fresh = false);
+  // A comment in the recording from here on (kept with the next sum).
+  void comment(const std::string& words) { writer_.comment(words); }
   // Or to any sink (the page's storage).
   void record_to(std::unique_ptr<RunSink> sink);
   // Told once when the recording can no longer be kept: what was written

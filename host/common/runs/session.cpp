@@ -272,6 +272,11 @@ void Session::keep_note() {
   }
 }
 
+void Session::speed_changed(int speed) {
+  options_.speed = speed;
+  if (recorder_) recorder_->comment("speed " + std::to_string(speed));
+}
+
 int Session::run(const std::function<void(Machine&)>& game) {
   std::optional<Start> start;
   if (!options_.replay.empty()) {

@@ -69,6 +69,10 @@ class Session {
   // it ends by itself. Returns the program's exit status.
   int run(const std::function<void(Machine&)>& game);
 
+  // The player changed the game's speed: the recording says so where it
+  // stands ("# speed 70"), and a run started anew says it in its first line.
+  void speed_changed(int speed);
+
   // The recordings and saved moments in the folder.
   static constexpr int kSlots = 4;
   std::string slot_path(int slot) const;
