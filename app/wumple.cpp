@@ -179,6 +179,9 @@ SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const
   // The session's recorder keeps the machine's clock.
   o.moments_on_ticks = true;
   o.scaling = s.scaling;
+  o.speed = s.assists.speed;
+  o.palette = s.assists.palette;
+  o.repeat_timing = repeat_timing(s.assists.repeat_delay_ms, s.assists.repeat_rate, s.assists.one_press_one_step);
   o.volume = s.volume;
   o.mute = s.mute;
   o.window_size = std::pair{s.window_width, s.window_height};
@@ -199,7 +202,10 @@ std::vector<std::pair<std::string, std::string>> remembered(const WindowState& w
   s.window_height = w.window_height;
   s.volume = w.volume;
   s.mute = w.mute;
-  return remembered_values(s);
+  std::vector<std::pair<std::string, std::string>> values = remembered_values(s);
+  // The speed the player stepped to (F8), as the page keeps it too.
+  values.emplace_back("speed", std::to_string(w.speed));
+  return values;
 }
 
 // What the player changed of the window during the run goes into the
@@ -281,6 +287,7 @@ int run(const CommandLine& line) {
   if (line.window) std::tie(settings.window_width, settings.window_height) = *line.window;
   if (line.volume) settings.volume = *line.volume;
   if (line.mute) settings.mute = true;
+  if (line.speed) settings.assists.speed = *line.speed;
 
   // The outside program of the menu's "5) Exit" (gof.exe) finds the game
   // it is to end by this number, among its own parents.
@@ -298,6 +305,7 @@ int run(const CommandLine& line) {
   SessionOptions options;
   options.folder = recordings_folder();
   options.time_of_day = local_time_of_day();
+  options.speed = settings.assists.speed;
   if (line.record) options.record = *line.record;
   if (line.replay) options.replay = *line.replay;
   // For tests and bug reports: the sound log of the run, and its last
@@ -307,6 +315,7 @@ int run(const CommandLine& line) {
   Session session(host, options);
   // The session's words go over the picture (an empty one takes the last
   // away) and to stderr.
+  host.on_speed([&session](int speed) { session.speed_changed(speed); });
   session.tell = [&host](const std::string& message, double seconds) {
     if (!message.empty()) std::fprintf(stderr, "wumple: %s\n", message.c_str());
     host.tell(message, seconds);

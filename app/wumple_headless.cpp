@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   std::vector<ScriptStep>& steps = script.steps;
   for (ScriptStep& s : steps)
     if (s.kind == ScriptStep::shot) s.text = from_start(cwd, s.text);
+  const Options typed = o;
   o.final_shot = from_start(cwd, o.final_shot);
   o.sound_log = from_start(cwd, o.sound_log);
   o.wav = from_start(cwd, o.wav);
@@ -116,20 +117,20 @@ int main(int argc, char** argv) {
   close_files(m);
   host.speaker_silence(host.now());
 
-  // A file asked for that cannot be written fails the run, whatever the
-  // game's own status.
+  // A file asked for that cannot be written fails the run (unless the
+  // game's own status already says it failed); it is named as typed.
   bool written = true;
-  auto check = [&](bool ok, const std::string& path) {
+  auto check = [&](bool ok, const std::string& as_typed) {
     if (ok) return;
-    std::cerr << "wumple-headless: cannot write " << path << '\n';
+    std::cerr << "wumple-headless: cannot write " << as_typed << '\n';
     written = false;
   };
-  if (!o.final_shot.empty()) check(write_screen_shot(m, o.final_shot), o.final_shot);
-  if (!o.sound_log.empty()) check(host.sound_log().write(o.sound_log), o.sound_log);
+  if (!o.final_shot.empty()) check(write_screen_shot(m, o.final_shot), typed.final_shot);
+  if (!o.sound_log.empty()) check(host.sound_log().write(o.sound_log), typed.sound_log);
   if (!o.wav.empty()) {
     std::vector<std::int16_t> samples;
     render_to_samples(host.sound(), samples);
-    check(write_wav(o.wav, samples, SpeakerSynth::kRate), o.wav);
+    check(write_wav(o.wav, samples, SpeakerSynth::kRate), typed.wav);
   }
   if (!written && status == 0) return kUnwritten;
   return status;

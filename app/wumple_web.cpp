@@ -2,7 +2,8 @@
 // player's keys and touches, or, given `--script FILE`, a wumple-headless
 // script on a virtual clock that gives the page a turn between its steps
 // (shots go to window.wumple.shots); given `--level N`, the campaign from
-// level N, as the level workshop plays its boards. The game plays in its
+// level N, as the level workshop plays its boards (with `--as-played`, as a
+// campaign run reaches it). The game plays in its
 // folder of the page's file system, which the page keeps between visits.
 // The whole game is a session of runs as in the window: every run recorded
 // into the runs' folder, which the page keeps too, and the game left in the
@@ -147,13 +148,19 @@ int play(WebHost& host, const std::function<void(Machine&)>& game) {
   return end_game(status);
 }
 
-// The campaign from level `level` on, with the state the boards before it
-// leave (as the level workshop's picture has it), until the player leaves a
-// level or the campaign ends.
-int play_from_level(WebHost& host, GameState& g, int level) {
-  return play(host, [&g, level](Machine& m) {
-    g = state_before_level(level);
-    select_screen(m, ScreenMode::play);
+// The campaign from level `level` on, until the player leaves a level or
+// the campaign ends. `as_played`: as a campaign run reaches it, the levels
+// before played by their routes first (quickly, unseen); otherwise, or when
+// an earlier level stops such a run, with the state the boards before it
+// leave when drawn (as the level workshop's picture has it).
+int play_from_level(WebHost& host, GameState& g, int level, bool as_played) {
+  return play(host, [&g, &host, level, as_played](Machine& m) {
+    const std::string why = as_played ? play_up_to_level(level, m, host, g) : "not asked for";
+    if (!why.empty()) {
+      if (as_played) std::cerr << "wumple: level " << level << " from the boards drawn: " << why << "\n";
+      g = state_before_level(level);
+      select_screen(m, ScreenMode::play);
+    }
     run_level_loop(m, g);
   });
 }
@@ -238,7 +245,10 @@ int play_recorded(WebHost& host, GameState& g, const std::shared_ptr<GameTitle>&
 int main(int argc, char** argv) {
   std::string script, replay;
   int level = -1;
-  for (int i = 1; i + 1 < argc; ++i) {
+  bool as_played = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--as-played") as_played = true;
+    if (i + 1 == argc) break;
     if (std::string(argv[i]) == "--script") script = argv[i + 1];
     if (std::string(argv[i]) == "--replay") replay = argv[i + 1];
     if (std::string(argv[i]) == "--level") level = std::atoi(argv[i + 1]);
@@ -253,6 +263,6 @@ int main(int argc, char** argv) {
   GameState g;
   const auto title = std::make_shared<GameTitle>(g);
   WebHost host(host_options(title));
-  if (level >= 0 && level < kLevelSlots) return play_from_level(host, g, level);
+  if (level >= 0 && level < kLevelSlots) return play_from_level(host, g, level, as_played);
   return play_recorded(host, g, title, replay);
 }

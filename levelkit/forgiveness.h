@@ -41,7 +41,8 @@ struct KeyWindow {
   std::string where;
   // The frames, around `frame` and at most kEnoughMargin away, at which
   // pressing it with every other key where the route has it still reaches
-  // the pellet (measure_forgiveness fills these in).
+  // the pellet (measure_forgiveness, levelkit/forgiveness_report.h, fills
+  // these in).
   int replay_earliest = 0, replay_latest = 0;
   // Frames in the window; open-ended windows count as long as the search
   // looked.

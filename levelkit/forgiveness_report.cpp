@@ -4,6 +4,7 @@
 #include "levelkit/forgiveness_report.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -83,29 +84,54 @@ std::string number(float v) {
 
 }  // namespace
 
-std::string forgiveness_report(const LevelForgiveness& lf) {
+double real_milliseconds(double frames, int speed) { return frames * kPollInterval * 1000.0 * 100.0 / speed; }
+
+namespace {
+
+// " (NNN ms)" at a speed below full, else nothing.
+std::string in_ms(double frames, int speed) {
+  if (speed == 100) return "";
+  return " (" + std::to_string(static_cast<int>(std::lround(real_milliseconds(frames, speed)))) + " ms)";
+}
+
+// The tightest window's length in real milliseconds, when it is closed.
+std::string tightest_in_ms(const std::vector<KeyWindow>& windows, int speed) {
+  const int t = tightest_window(windows);
+  if (t < 0 || windows[static_cast<std::size_t>(t)].open_ended) return "";
+  return in_ms(windows[static_cast<std::size_t>(t)].length(), speed);
+}
+
+}  // namespace
+
+std::string forgiveness_report(const LevelForgiveness& lf, int speed) {
   std::ostringstream out;
+  if (speed != 100) {
+    out << "at " << speed << "% speed: a frame lasts " << std::lround(real_milliseconds(1, speed)) << " ms\n";
+  }
   out << "level " << lf.level << " (" << lf.file << "): forgiving route, pellet in frame " << lf.route.frames << ", "
       << key_count(lf.route) << " keys: " << route_summary(lf.route) << "\n";
   for (const KeyWindow& w : lf.windows) {
     out << "  frame " << w.frame << " " << w.key << " at (" << number(w.before.x) << ", " << number(w.before.y) << "), "
-        << w.where << ": window " << window_text(w) << " (" << (w.open_ended ? "open" : std::to_string(w.length()) + " frames")
-        << "); alone, as the route plays on: " << w.replay_earliest << "..+" << w.replay_latest << "\n";
+        << w.where << ": window " << window_text(w) << " ("
+        << (w.open_ended ? "open" : std::to_string(w.length()) + " frames" + in_ms(w.length(), speed)) << "); alone, as the route plays on: " << w.replay_earliest << "..+" << w.replay_latest << "\n";
   }
-  out << "  tightest window: " << tightest_text(lf.windows) << "\n  keys moved at random:";
+  out << "  tightest window: " << tightest_text(lf.windows) << tightest_in_ms(lf.windows, speed)
+      << "\n  keys moved at random:";
   for (const JitterResult& j : lf.jitter)
-    out << " +-" << j.spread << " " << percent(j) << " (" << j.successes << "/" << j.trials << ")";
+    out << " +-" << j.spread << in_ms(j.spread, speed) << " " << percent(j) << " (" << j.successes << "/" << j.trials
+        << ")";
   out << "\n";
   return out.str();
 }
 
-std::string forgiveness_table(const std::vector<LevelForgiveness>& levels) {
+std::string forgiveness_table(const std::vector<LevelForgiveness>& levels, int speed) {
   std::ostringstream out;
-  out << "| level | file | frames | keys | tightest window | +-1 | +-2 | +-3 |\n"
+  out << "| level | file | frames | keys | tightest window | +-1" << in_ms(1, speed) << " | +-2" << in_ms(2, speed)
+      << " | +-3" << in_ms(3, speed) << " |\n"
       << "|---|---|---|---|---|---|---|---|\n";
   for (const LevelForgiveness& lf : levels) {
     out << "| " << lf.level << " | " << lf.file << " | " << lf.route.frames << " | " << key_count(lf.route) << " | "
-        << tightest_text(lf.windows) << " |";
+        << tightest_text(lf.windows) << tightest_in_ms(lf.windows, speed) << " |";
     for (const JitterResult& j : lf.jitter) out << " " << percent(j) << " |";
     out << "\n";
   }

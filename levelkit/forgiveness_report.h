@@ -31,8 +31,14 @@ std::vector<LevelForgiveness> measure_forgiveness(int first, int last, int trial
                                                   std::string& failure);
 
 // The report of one level: the route, every key's window and the figures.
-std::string forgiveness_report(const LevelForgiveness& level);
+// At a game speed below 100 (per cent) the windows and the keys' moves are
+// given in the real milliseconds a player meets too: a frame lasts
+// 1/30 s / (speed / 100).
+std::string forgiveness_report(const LevelForgiveness& level, int speed = 100);
 // The table of all measured levels, one row a level, as Markdown.
-std::string forgiveness_table(const std::vector<LevelForgiveness>& levels);
+std::string forgiveness_table(const std::vector<LevelForgiveness>& levels, int speed = 100);
+
+// How long `frames` frames last in real milliseconds at `speed` per cent.
+double real_milliseconds(double frames, int speed);
 
 }  // namespace wumple

@@ -3,12 +3,10 @@
 // gives and the frame model other searches over a level start from.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #include "level/game_state.h"
 

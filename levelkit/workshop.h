@@ -105,6 +105,14 @@ class Workshop {
 // cannot read throws its PlatformFailure.
 GameState state_before_level(int level);
 
+// The campaign from the title up to `level` as a player meets it: the
+// levels before played by their shortest person-paced routes, from the
+// level files of the current directory. On success `m` (with `host`) and
+// `g` are as that run leaves them, ready for the set-up of `level`, and
+// the answer is empty; otherwise it says which level stops the run, and
+// `m` and `g` are left alone.
+std::string play_up_to_level(int level, Machine& m, Host& host, GameState& g);
+
 // The command line a solve script of the workshop names as its maker: what
 // `wumple-level` prints the same script for, run beside the saved campaign.
 std::string workshop_solve_command(int level, Pace pace);

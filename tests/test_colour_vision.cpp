@@ -223,21 +223,28 @@ TEST(ColourVision, EachPaletteKeepsEveryPairApartForTheEyesItIsMadeFor) {
 }
 
 TEST(ColourVision, OnlyThePictureIsRecolouredAndClassicChangesNothing) {
-  // The text screen takes the same changes in its sixteen colours; no
-  // palette changes an index beyond the screen's; classic is the screen's
-  // own palette.
+  // The play screen takes the palette's changes and keeps every other
+  // colour; the text screens keep all of theirs; classic changes nothing.
   Screen text{};
   text.mode = ScreenMode::text;
   text.colours = 16;
   text.palette = kTextPalette.data();
   for (ColourPalette p : kColourPalettes) {
-    const std::vector<Rgb> shown = shown_colours(text, p);
-    ASSERT_EQ(shown.size(), 16u);
+    const std::vector<Rgb> on_text = shown_colours(text, p);
+    ASSERT_EQ(on_text.size(), 16u);
     for (int i = 0; i < 16; ++i) {
-      bool changed = false;
-      for (const PaletteChange& c : palette_changes(p)) changed = changed || c.index == i;
-      const Rgb want = changed ? shown_colours(play_screen_in(kPlayPalette), p)[i] : kTextPalette[i];
-      EXPECT_TRUE(shown[i].r == want.r && shown[i].g == want.g && shown[i].b == want.b) << palette_name(p) << " " << i;
+      EXPECT_TRUE(on_text[i].r == kTextPalette[i].r && on_text[i].g == kTextPalette[i].g &&
+                  on_text[i].b == kTextPalette[i].b)
+          << palette_name(p) << " " << i;
+    }
+    const std::vector<Rgb> on_play = shown_colours(play_screen_in(kPlayPalette), p);
+    ASSERT_EQ(on_play.size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+      Rgb want = kPlayPalette[i];
+      for (const PaletteChange& c : palette_changes(p))
+        if (c.index == i) want = c.colour;
+      EXPECT_TRUE(on_play[i].r == want.r && on_play[i].g == want.g && on_play[i].b == want.b)
+          << palette_name(p) << " " << i;
     }
     EXPECT_EQ(parse_palette(palette_name(p)), p);
   }

@@ -23,7 +23,9 @@
 #include "host/common/picture/scaler.h"
 #include "host/common/sound/volume.h"
 #include "host/common/input/window_inputs.h"
+#include "host/common/picture/screen_shots.h"
 #include "host/common/picture/window_title.h"
+#include "host/common/settings/assists.h"
 #include "platform/key_names.h"
 #include "test_support.h"
 
@@ -313,6 +315,37 @@ TEST(KeyRepeat, AHeldKeyRepeatsAfterHalfASecondThenAbout10Point9ASecond) {
     for (std::size_t k = 0; k < at.size(); ++k) {
       EXPECT_NEAR(at[k], KeyRepeat::kDelay + static_cast<double>(k) / 10.9, 0.0011) << "repeat " << k;
     }
+  }
+}
+
+TEST(KeyRepeat, ThePlayersDelayAndRateOrNoRepeatsAtAll) {
+  // The settings' timing, held for `held` seconds by a host that looks
+  // every millisecond: the repeats' moments after the press.
+  struct Case {
+    int delay_ms;
+    double rate;
+    bool one_press;
+    double held;
+    std::vector<double> at;
+  };
+  const Case cases[] = {
+      {500, 10.9, false, 0.65, {0.5, 0.5 + 1 / 10.9}},  // the defaults are the PC's
+      {1000, 10.9, false, 1.15, {1.0, 1.0 + 1 / 10.9}},
+      {250, 4, false, 1.0, {0.25, 0.5, 0.75, 1.0}},
+      {500, 10.9, true, 3.0, {}},  // one press, one step
+  };
+  for (const Case& c : cases) {
+    KeyRepeat repeat(repeat_timing(c.delay_ms, c.rate, c.one_press));
+    repeat.press(30, typed('a'), 10.0);
+    if (c.one_press) {
+      EXPECT_EQ(repeat.next_due(), HUGE_VAL);
+    }
+    std::vector<double> at;
+    for (int ms = 0; ms <= static_cast<int>(std::lround(c.held * 1000)); ++ms) {
+      if (repeat.due(10.0 + ms / 1000.0)) at.push_back(ms / 1000.0);
+    }
+    ASSERT_EQ(at.size(), c.at.size()) << "delay " << c.delay_ms << " rate " << c.rate;
+    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], c.at[k], 0.0011) << "repeat " << k;
   }
 }
 
@@ -765,6 +798,24 @@ TEST(WindowPieces, PausedTimeIsLeftOutOfTheMachinesClock) {
   EXPECT_DOUBLE_EQ(c.machine_time(20), 12);
 }
 
+TEST(WindowPieces, ASlowerGameRunsTheMachinesClockAtItsPace) {
+  // Half speed from the start: two host seconds are one machine second,
+  // and a wait is twice as long on the host's clock.
+  PauseClock c;
+  c.set_pace(0, 0.5);
+  EXPECT_DOUBLE_EQ(c.machine_time(4), 2);
+  EXPECT_DOUBLE_EQ(c.host_seconds_until(3, 4), 2);
+  // A change of pace keeps the time so far; a pause stops it at any pace.
+  c.set_pace(4, 0.7);
+  EXPECT_DOUBLE_EQ(c.machine_time(14), 9);
+  c.pause(14);
+  c.set_pace(15, 1.0);
+  EXPECT_DOUBLE_EQ(c.machine_time(20), 9);
+  c.resume(20);
+  EXPECT_DOUBLE_EQ(c.machine_time(21), 10);
+  EXPECT_DOUBLE_EQ(c.pace(), 1.0);
+}
+
 TEST(WindowPieces, TheVolumesActionsAndWhatTheySay) {
   struct Case {
     int volume;
@@ -807,6 +858,32 @@ TEST(WindowPieces, TheTitleFollowsTheGameUnlessToldAndSaysWhenPaused) {
   WindowTitle plain;
   EXPECT_EQ(plain.update(m, 0, false), std::nullopt);  // the window opens as "Wumple"
   EXPECT_EQ(plain.update(m, 0, true), Chars("Wumple (paused)"));
+
+  // An assist on says so after the game's title, before the pause.
+  WindowTitle level([](const Machine&) { return std::string("Wumple: level 14 of 16"); });
+  level.note(assists_in_title(70, ColourPalette::classic));
+  EXPECT_EQ(level.update(m, 0, false), Chars("Wumple: level 14 of 16, speed 70%"));
+  level.note(assists_in_title(100, ColourPalette::deutan));
+  EXPECT_EQ(level.update(m, 0.1, true), Chars("Wumple: level 14 of 16, deutan colours (paused)"));
+  level.note(assists_in_title(100, ColourPalette::classic));
+  EXPECT_EQ(level.update(m, 0.2, false), Chars("Wumple: level 14 of 16"));
+}
+
+TEST(WindowPieces, AShotsNameSaysWhichColoursItShows) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wumple-shot-names";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string stamp = "/wumple-[0-9]{8}-[0-9]{6}";
+  EXPECT_TRUE(std::regex_match(new_shot_name(folder.string()), std::regex(".*" + stamp + "\\.png")));
+  const std::string deutan = new_shot_name(folder.string(), "deutan");
+  EXPECT_TRUE(std::regex_match(deutan, std::regex(".*" + stamp + "-deutan\\.png"))) << deutan;
+  // Taken in the same second: the next one is numbered.
+  write_file(deutan, "x");
+  const std::string next = new_shot_name(folder.string(), "deutan");
+  if (next.substr(0, deutan.size() - 4) == deutan.substr(0, deutan.size() - 4)) {
+    EXPECT_EQ(next, deutan.substr(0, deutan.size() - 4) + "-2.png");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(WindowPieces, TheSizeAskedForWhenTheDesktopHasRoom) {

@@ -48,6 +48,7 @@ TEST(RecordingWriter, WaitsLandInsideTheirWaitAndNeverGoBack) {
       {"already inside, asked earlier: stays", {3, 10.4, false}, 10.2, 10, 11, 10.4, ""},
       {"already inside, asked later: on from there", {3, 10.4, false}, 10.9, 10, 11, 10.9, "wait 0.5\n"},
       {"already inside, a hair later: stays", {3, 10.4, false}, 10.4001, 10, 11, 10.4, ""},
+      {"past the wait's end (a clock step): stays", {3, 11.25, false}, 11, 10, 11, 11.25, ""},
   };
   for (const Case& c : cases) {
     RecordingWriter w(kNoon);
@@ -286,18 +287,23 @@ TEST(ReplaceFile, ReplacesWholeOrLeavesAllAsItWas) {
   EXPECT_EQ(names, (std::vector<std::string>{"slot-1.txt", "slot-2.txt"}));
 }
 
-TEST(ReadRegularFile, ReadsPlainFilesAndSaysWhatElseIsThere) {
+TEST(ReadRegularFile, ReadsPlainFilesOfTheirSizeAndSaysWhatElseIsThere) {
   ScratchDir dir;
   std::string text, why;
   std::ofstream(dir.file("a.txt")) << "abc";
-  EXPECT_TRUE(read_regular_file(dir.file("a.txt"), text, why));
+  EXPECT_TRUE(read_regular_file(dir.file("a.txt"), text, why, 3));
   EXPECT_EQ(text, "abc");
-  EXPECT_FALSE(read_regular_file(dir.file("none.txt"), text, why));
+  EXPECT_FALSE(read_regular_file(dir.file("a.txt"), text, why, 2));
+  EXPECT_EQ(why, "larger than 2 bytes");
+  EXPECT_FALSE(read_regular_file(dir.file("none.txt"), text, why, 100));
   EXPECT_EQ(why, "no such file");
-  EXPECT_FALSE(read_regular_file(dir.path.string(), text, why));
+  EXPECT_FALSE(read_regular_file(dir.path.string(), text, why, 100));
   EXPECT_EQ(why, "it is a folder");
-  EXPECT_FALSE(read_regular_file("/dev/zero", text, why));
+  EXPECT_FALSE(read_regular_file("/dev/zero", text, why, 100));
   EXPECT_EQ(why, "it is not a plain file");
+  std::filesystem::create_symlink(dir.file("a.txt"), dir.file("link"));
+  EXPECT_FALSE(read_regular_file(dir.file("link"), text, why, 100));
+  EXPECT_EQ(why, "a symbolic link");
 }
 
 }  // namespace

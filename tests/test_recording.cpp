@@ -296,6 +296,9 @@ TEST(Recording, IsReadWholeOrRefusedWithItsReason) {
       {"no sum yet", "recording 1 clock 10:00:00.00\npolls 2\n", "cut short: it ends before its first sum"},
       {"another format", other_format, "format 2, made by another version of the game (this one reads format 1)"},
       {"a damaged first line", "recording 1 clock 10:0\n", "first line, cut short or damaged"},
+      {"a speed out of range", "recording 1 clock 10:00:00.00 speed 45\n", "first line, cut short or damaged"},
+      {"a speed without a number", "recording 1 clock 10:00:00.00 speed\n", "first line, cut short or damaged"},
+      {"more after the speed", "recording 1 clock 10:00:00.00 speed 60 x\n", "first line, cut short or damaged"},
   };
   for (const Damage& d : damages) {
     try {
@@ -305,6 +308,25 @@ TEST(Recording, IsReadWholeOrRefusedWithItsReason) {
       EXPECT_NE(std::string(e.what()).find(d.says), std::string::npos) << d.what << ": " << e.what();
     }
   }
+
+  // The first line says the speed it was played at; one from before the
+  // speed was written reads as played at full speed.
+  struct Speed {
+    std::string header;
+    int speed;
+  };
+  const std::string sealed_empty = "polls 1\n";
+  for (const Speed& c : {Speed{recording_header(10 * 3600, 60), 60}, Speed{recording_header(10 * 3600), 100},
+                         Speed{"recording 1 clock 10:00:00.00", 100}}) {
+    const std::string head = c.header + "\n";
+    const std::string text = head + sum_line(crc32(head)) + "\n" + sealed_empty +
+                             sum_line(crc32(sealed_empty, crc32(head + sum_line(crc32(head)) + "\n"))) + "\n";
+    const Script read = read_script(text);
+    EXPECT_TRUE(read.recording) << c.header;
+    EXPECT_EQ(read.played_speed, c.speed) << c.header;
+    EXPECT_EQ(read.start_clock, 10 * 3600) << c.header;
+  }
+  EXPECT_EQ(recording_header(10 * 3600, 70), "recording 1 clock 10:00:00.00 speed 70");
 
   // wumple-headless refuses it as a bad script, and says why.
   ScratchDir dir;

@@ -147,6 +147,7 @@ TEST(Headless, RefusesWhatIsNoScriptAndFailsWhenItsOutputsCannotBeWritten) {
       {"--wav /nonexistent/x.wav script.txt", 3, "cannot write /nonexistent/x.wav"},
       {"--sound-log /nonexistent/x.log script.txt", 3, "cannot write /nonexistent/x.log"},
       {"--final-shot /dev/full script.txt", 3, "cannot write /dev/full"},
+      {"--final-shot no-folder/x.png script.txt", 3, "wumple-headless: cannot write no-folder/x.png\n"},
       {"--final-shot shot.png --wav out.wav --sound-log out.log script.txt", 0, ""},
   };
   dir.write("script.txt", "key 1\npolls 3\nquit\n");

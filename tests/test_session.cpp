@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "front/game_progress.h"
+#include "front/game_title.h"
 #include "host/common/runs/sealed_part.h"
 #include "host/common/runs/session.h"
 #include "recording_support.h"
@@ -31,6 +32,9 @@ std::string demo_text() { return file_bytes(std::string(WUMPLE_SOURCE_DIR) + "/t
 struct SessionRun {
   GameState g;
   GameProgress progress{g};
+  // The window's title, as the window's main keeps it.
+  GameTitle title{g};
+  std::string last_title;
   std::vector<GamePhase> phases;
   std::vector<std::string> said;
   int status = -1;
@@ -46,7 +50,8 @@ struct SessionRun {
       if (!message.empty()) said.push_back(message);
     };
     session.phase = [this] { return progress.phase(); };
-    session.on_turn = [&](const Machine&) {
+    session.on_turn = [&](const Machine& m) {
+      last_title = title(m);
       if (phases.empty() || phases.back() != progress.phase()) phases.push_back(progress.phase());
       if (at_turn) at_turn();
     };
@@ -156,6 +161,22 @@ TEST(Session, AResumedRunTakesTheNoteOnlyHoldingTheWholeGame) {
   EXPECT_EQ(at_live_level, 3);
 }
 
+TEST(Session, F9KeepsTheAttemptTheTitleCounts) {
+  ScratchDir dir(ScratchDir::entered);
+  dir.copy_data();
+  const std::string folder = dir.file("runs");
+  // Level 0: east twice off the grass into the gap, twice; the third
+  // attempt begins.
+  SessionRun first;
+  first.run(folder, "polls 2\nkey 1\npolls 3\nkey p\npolls 3\nkey p\nwait 4\nkey p\nwait 0.2\nkey p\nwait 4\nquit\n");
+  ASSERT_EQ(first.last_title, "Wumple: level 1 of 16, attempt 3");
+  SessionRun again;
+  again.run(folder, "wait 1\nquit\n", [](Session& session, Machine&, long long call) {
+    if (call == 1) session.key(SessionKey::resume);
+  });
+  EXPECT_EQ(again.last_title, "Wumple: level 1 of 16, attempt 3");
+}
+
 // Everything said, one message a line.
 std::string all_said(const SessionRun& r) {
   std::string text;
@@ -188,8 +209,8 @@ TEST(Session, F6OnASlotThatHoldsNoMomentSaysSoAndPlayGoesOn) {
   const std::string header = recording_header(kNoon) + "\n";
   const std::vector<Case> cases = {
       {"no file", [] {}, "Slot 1 is empty"},
-      {"an empty file", [&] { write_file(slot, ""); }, "Slot 1 is empty: its file holds nothing"},
-      {"a folder", [&] { std::filesystem::create_directory(slot); }, "Slot 1 cannot be used: " + slot + ": it is a folder"},
+      {"an empty file", [&] { write_file(slot, ""); }, "Slot 1 cannot be used: " + slot + ": an empty file"},
+      {"a folder", [&] { std::filesystem::create_directory(slot); }, "Slot 1 cannot be used: " + slot + ": a folder, not a file"},
       {"a plain script", [&] { write_file(slot, "polls 2\nkey 1\n"); }, "Slot 1 holds no saved moment"},
       {"a damaged recording", [&] { write_file(slot, header + sum_line(crc32(header) + 1) + "\n"); },
        "Slot 1 cannot be used: the recording is damaged"},

@@ -45,6 +45,19 @@ TEST(Settings, LinesAreReadOverTheDefaultsAndBrokenOnesAreReportedByNumber) {
       {"volume = 35\nmute = yes\n", [](const Settings& s) { return s.volume == 35 && s.mute; }, {}},
       {"volume = 101\nvolume = -1\nvolume = loud\n", [](const Settings& s) { return s.volume == 100; }, {1, 2, 3}},
       {"pause-on-focus-loss = no\n", [](const Settings& s) { return !s.pause_on_focus_loss; }, {}},
+      // The assists: speed in steps of ten from 50, a palette, the repeat.
+      {"speed = 70\npalette = Deutan\n",
+       [](const Settings& s) { return s.assists.speed == 70 && s.assists.palette == ColourPalette::deutan; }, {}},
+      {"speed = 75\nspeed = 40\nspeed = 110\npalette = red\n",
+       [](const Settings& s) { return s.assists.speed == 100 && s.assists.palette == ColourPalette::classic; },
+       {1, 2, 3, 4}},
+      {"key-repeat-delay = 800\nkey-repeat-rate = 5.5\none-press-one-step = yes\n",
+       [](const Settings& s) {
+         return s.assists.repeat_delay_ms == 800 && s.assists.repeat_rate == 5.5 && s.assists.one_press_one_step;
+       },
+       {}},
+      {"key-repeat-delay = 20\nkey-repeat-rate = 0\none-press-one-step = maybe\n",
+       [](const Settings& s) { return s.assists.repeat_delay_ms == 500 && s.assists.repeat_rate == 10.9; }, {1, 2, 3}},
       // The rest of a file is used around its broken lines.
       {"# mine\n\nvolume 20\nmute = yes\ncolour = red\n= 3\nfullscreen = maybe\nvolume = 20\n",
        [](const Settings& s) { return s.mute && s.volume == 20 && !s.fullscreen; }, {3, 5, 6, 7}},
@@ -85,8 +98,14 @@ TEST(Settings, TheFirstRunFileReadsBackAsTheDefaultsAndSaysWhatEachLineDoes) {
   EXPECT_EQ(s.volume, d.volume);
   EXPECT_EQ(s.mute, d.mute);
   EXPECT_EQ(s.pause_on_focus_loss, d.pause_on_focus_loss);
+  EXPECT_EQ(s.assists.speed, d.assists.speed);
+  EXPECT_EQ(s.assists.palette, d.assists.palette);
+  EXPECT_EQ(s.assists.repeat_delay_ms, d.assists.repeat_delay_ms);
+  EXPECT_EQ(s.assists.repeat_rate, d.assists.repeat_rate);
+  EXPECT_EQ(s.assists.one_press_one_step, d.assists.one_press_one_step);
   ASSERT_EQ(s.bindings.size(), 1u);
-  for (const char* name : {"fullscreen =", "window =", "scaling =", "volume =", "mute =", "pause-on-focus-loss ="}) {
+  for (const char* name : {"fullscreen =", "window =", "scaling =", "volume =", "mute =", "pause-on-focus-loss =",
+                           "speed =", "palette =", "key-repeat-delay =", "key-repeat-rate =", "one-press-one-step ="}) {
     const std::size_t at = text.find(name);
     ASSERT_NE(at, std::string::npos) << name;
     // The line before each setting is its comment.
@@ -243,6 +262,11 @@ TEST(CommandLine, EachOptionAsksForItsOwnThing) {
       {{"--volume", "0"}, true, [](const CommandLine& c) { return c.volume == 0; }},
       {{"--volume=100", "--mute"}, true, [](const CommandLine& c) { return c.volume == 100 && c.mute; }},
       {{"--data", "/tmp/levels"}, true, [](const CommandLine& c) { return c.data == "/tmp/levels"; }},
+      {{"--speed", "60"}, true, [](const CommandLine& c) { return c.speed == 60; }},
+      {{"--speed=50%"}, true, [](const CommandLine& c) { return c.speed == 50; }},
+      {{"--speed", "45"}, false, nullptr},
+      {{"--speed", "65"}, false, nullptr},
+      {{"--speed", "120"}, false, nullptr},
       {{"--window", "big"}, false, nullptr},
       {{"--window"}, false, nullptr},
       {{"--volume", "200"}, false, nullptr},
@@ -268,7 +292,7 @@ TEST(CommandLine, EachOptionAsksForItsOwnThing) {
 TEST(CommandLine, TheHelpNamesEveryOption) {
   const std::string help = help_text("wumple");
   EXPECT_EQ(help.rfind(usage_line("wumple"), 0), 0u);
-  for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--volume", "--mute", "--data"}) {
+  for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--volume", "--mute", "--speed", "--data"}) {
     EXPECT_NE(usage_line("wumple").find(option), std::string::npos) << option;
     EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
   }

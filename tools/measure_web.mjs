@@ -120,7 +120,9 @@ const results = {};
 const add = (name, value) => (results[name] = results[name] || []).push(value);
 
 // Sizes.
-for (const name of ['wumple.wasm', 'wumple.js', 'wumple.data', 'wumple-page.js', 'index.html', 'wumple.css', 'speaker-worklet.js']) {
+// Everything of the game's page (the page's modules too), not the workshop's.
+const pageFiles = fs.readdirSync(site).filter(n => /^(wumple|page-|index|speaker)/.test(n)).sort();
+for (const name of pageFiles) {
   const bytes = fs.readFileSync(path.join(site, name));
   console.log(`size ${name}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, { level: 9 }).length} gzipped`);
 }

@@ -27,6 +27,7 @@ struct WindowState {
   int window_width = 0, window_height = 0;  // when not fullscreen
   int volume = 100;
   bool mute = false;
+  int speed = 100;  // the game's, in per cent
 };
 
 class SdlHost : public Host {
@@ -63,6 +64,8 @@ class SdlHost : public Host {
   // keys for runs): `take` says whether it took the key; a key taken never
   // reaches the game and does not repeat.
   void take_keys(std::function<bool(const HostKey&)> take);
+  // Told the game's new speed (per cent) when the player steps it.
+  void on_speed(std::function<void(int)> told);
 
  private:
   struct Impl;

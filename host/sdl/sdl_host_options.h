@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/common/input/bindings.h"
+#include "host/common/input/key_repeat.h"
+#include "host/common/picture/colour_vision.h"
 #include "host/common/picture/scaler.h"
 #include "platform/machine.h"
 
@@ -50,6 +52,12 @@ struct SdlHostOptions {
   // later wake-up, and the frames would slow to the grid.
   bool moments_on_ticks = false;
   Scaling scaling = Scaling::sharp;
+  // The assists: the game's speed in per cent of real time (50 to 100,
+  // the speed key steps it), the colours the screens are shown in, and the
+  // held key's repeat.
+  int speed = 100;
+  ColourPalette palette = ColourPalette::classic;
+  RepeatTiming repeat_timing;
   int volume = 100;  // 0 to 100
   bool mute = false;
   // The window's size (kept within the desktop; the default size when not

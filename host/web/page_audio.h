@@ -16,6 +16,9 @@ class PageAudio {
  public:
   void add(const SpeakerEntry& entry);
   void silence(double at);
+  // Real clock: the machine's seconds to a real second (the game slowed):
+  // the timeline plays at that pace, each note at its own pitch.
+  void set_pace(double pace);
 
   // Real clock: feeds the worklet for host time `now`. Returns how long
   // the host may sleep before it must feed it again (a very long time when
@@ -32,6 +35,7 @@ class PageAudio {
   void hand_over(std::size_t count);
 
   SpeakerSynth synth_;
+  double pace_ = 1;
   double last_end_ = 0;
   bool resting_ = false;
   std::vector<std::int16_t> samples_;

@@ -67,6 +67,11 @@ class WebHost : public Host {
   void say(const std::string& text);
   // The page's settings text read again and put to use.
   void read_settings_text();
+  // The settings' assists put to use: the game's speed, the colours, the
+  // held keys' repeat.
+  void apply_assists();
+  // `name` set to `value` in the kept settings text.
+  void keep_setting(const std::string& name, const std::string& value);
   double host_now() const;
 
   WebHostOptions options_;

@@ -105,6 +105,108 @@ describe('pause', () => {
   }
 });
 
+describe('the window\'s own things on the page', () => {
+  test('F12 saves the shown screen at its own size as a PNG', async () => {
+    const { page, close } = await open(server.url, {
+      prepare: () => {
+        window.saved = [];
+        HTMLAnchorElement.prototype.click = function () { window.saved.push({ name: this.download, url: this.href }); };
+      },
+    });
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    await page.keyboard.press('F12');
+    await page.waitForFunction(() => window.saved.length === 1, { timeout: 3000 });
+    const saved = await page.evaluate(() => window.saved[0]);
+    assert.match(saved.name, /^wumple-\d{8}-\d{6}\.png$/);
+    const c = await comparePictures(page, saved.url, title);
+    assert.deepEqual([c.width, c.height, c.differing], [640, 350, 0]);
+    await close();
+  });
+
+  test('F1 to F3 and the page\'s sound buttons set the sound, remembered in the page\'s settings', async () => {
+    const { page, close } = await open(server.url);
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    const setting = name => page.evaluate(n => {
+      const lines = (localStorage.getItem('wumple.settings') || '').split('\n').filter(l => l.startsWith(n + ' = '));
+      return lines.length ? lines[lines.length - 1].slice(n.length + 3) : null;
+    }, name);
+    assert.equal(await setting('volume'), '100');
+    await page.keyboard.press('F2');
+    await page.keyboard.press('F2');
+    await page.waitForFunction(() => /volume = 80/.test(localStorage.getItem('wumple.settings')), { timeout: 3000 });
+    await page.keyboard.press('F1');
+    await page.waitForFunction(() => /mute = yes/.test(localStorage.getItem('wumple.settings')), { timeout: 3000 });
+    await page.mouse.move(500, 300);
+    await page.mouse.move(510, 310);
+    await page.click('#mute-button');
+    await page.click('#volume-up');
+    await page.waitForFunction(() => /volume = 90/.test(localStorage.getItem('wumple.settings')), { timeout: 3000 });
+    assert.equal(await setting('mute'), 'no');
+    await page.reload();
+    await page.waitForFunction(() => window.wumple);
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    assert.equal(await setting('volume'), '90', 'kept across a visit');
+    await close();
+  });
+
+  test('the settings panel: its volume, and bindings written as in the desktop\'s settings file, used at once',
+    async () => {
+      const { page, close } = await open(server.url);
+      assert.equal((await waitForScreen(page, title)).differing, 0);
+      await page.mouse.move(500, 300);
+      await page.mouse.move(510, 310);
+      await page.click('#settings');
+      await page.$eval('#volume', e => {
+        e.value = '30';
+        e.dispatchEvent(new Event('change'));
+      });
+      assert.match(await page.$eval('#settings-text', e => e.value), /^volume = 30$/m);
+      await page.$eval('#settings-text', e => { e.value += '\nkey x = 2\n'; });
+      await page.click('#settings-apply');
+      await page.click('#settings-close');
+      const kept = await page.evaluate(() => localStorage.getItem('wumple.settings'));
+      assert.match(kept, /^volume = 30$/m);
+      assert.match(kept, /^key x = 2$/m);
+      await page.keyboard.press('x');
+      assert.equal((await waitForScreen(page, instructions, 5)).differing, 0, 'x is bound to the menu\'s 2');
+      await close();
+    });
+
+  test('a gamepad through the Gamepad API, with the default bindings: west is the menu\'s 1', async () => {
+    const { page, close } = await open(server.url, {
+      prepare: () => {
+        const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+        window.pad = { index: 0, mapping: 'standard', connected: true, buttons, axes: [0, 0, 0, 0] };
+        navigator.getGamepads = () => (window.padThere ? [window.pad] : [null]);
+      },
+    });
+    const west = async () => {
+      await page.evaluate(() => {
+        window.padThere = true;
+        const e = new Event('gamepadconnected');
+        e.gamepad = window.pad;
+        window.dispatchEvent(e);
+      });
+      await sleep(100);
+      await page.evaluate(() => { window.pad.buttons[2] = { pressed: true, value: 1 }; });
+      await sleep(100);
+      await page.evaluate(() => { window.pad.buttons[2] = { pressed: false, value: 0 }; });
+    };
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    // The page listens for pads from the first click (or key, or touch).
+    await page.mouse.click(5, 5);
+    await west();
+    await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
+    // And at once on the next visit, a pad having been used.
+    await page.reload();
+    await page.waitForFunction(() => window.wumple);
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    await west();
+    await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
+    await close();
+  });
+});
+
 describe('the keyboard and the page\'s own controls', () => {
   test('after "5) Exit", Tab reaches "Play again" and Enter starts a new game', async () => {
     const { page, close } = await open(server.url);
@@ -151,6 +253,7 @@ describe('what the page keeps', () => {
     ['wumple.folder', '{"ran.iso": "\\u0100"}'],
     ['wumple.folder', '{"ran.iso": "xx'],
     ['wumple.settings', 'volume = 50\u0000'],
+    ['wumple.gamepad', '{"yes": 1}'],
   ];
   for (const [key, value] of damaged) {
     test(`${key} = ${JSON.stringify(value)}: set aside, and the game starts`, async () => {

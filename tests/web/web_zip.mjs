@@ -121,6 +121,9 @@ test('the workshop\'s workers run from there too', async () => {
   });
   await page.setViewport({ width: 1400, height: 900 });
   await page.goto(url + 'workshop.html');
+  // The workshop's modules load first; a page that cannot load them says so.
+  await page.waitForFunction(() => window.workshop || document.querySelector('.load-error'), { timeout: 20000 });
+  assert.equal(await page.$eval('body', b => (b.querySelector('.load-error') || {}).textContent), undefined);
   const picture = await page.evaluate(() => Promise.race([
     window.workshop.ready.then(() => window.workshop.picture(0)),
     new Promise(r => setTimeout(() => r('timeout'), 20000)),

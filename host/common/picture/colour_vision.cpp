@@ -100,6 +100,7 @@ std::vector<Rgb> shown_colours(const Screen& screen, ColourPalette p) {
   std::vector<Rgb> colours;
   if (!screen.palette) return colours;
   colours.assign(screen.palette, screen.palette + screen.colours);
+  if (screen.mode != ScreenMode::play) return colours;
   for (const PaletteChange& change : palette_changes(p)) {
     if (change.index < screen.colours) colours[change.index] = change.colour;
   }

@@ -33,12 +33,12 @@ struct PaletteChange {
   int index;
   Rgb colour;
 };
-// What `p` changes, for both screens alike (indices under 16 are the text
-// screen's too); nothing for classic.
+// What `p` changes on the play screen; nothing for classic.
 std::span<const PaletteChange> palette_changes(ColourPalette p);
 
-// The colours `screen` is shown in under `p`: its own palette with the
-// palette's changes put in.
+// The colours `screen` is shown in under `p`: its own palette, with the
+// palette's changes put in on the play screen (the board is there; the
+// text screens keep the game's colours, nothing on them to tell apart).
 std::vector<Rgb> shown_colours(const Screen& screen, ColourPalette p);
 
 }  // namespace wumple

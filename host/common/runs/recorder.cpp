@@ -30,7 +30,7 @@ struct Raised {
 
 // --- the recorder ---
 
-Recorder::Recorder(Host& live, double start_clock) : live_(live), writer_(start_clock) {
+Recorder::Recorder(Host& live, double start_clock, int speed) : live_(live), writer_(start_clock, speed) {
   anchor_here();
   output_.seal_every(kSealEvery);
   output_.sealed_at(live_.now());
@@ -64,7 +64,13 @@ bool Recorder::keep_up_to_now() {
   return keep_now();
 }
 
-double Recorder::until_sealed(double until) const { return std::min(until, output_.next_seal()); }
+double Recorder::until_sealed(double until) const {
+  // A short wait (a frame's) is not broken for the seal: the keyboard call
+  // after it seals, a frame late at most, and the window's frame goes out
+  // on its tick.
+  const double seal = output_.next_seal();
+  return until > seal + kSealSlack ? seal : until;
+}
 
 void Recorder::write_time() {
   // Only live: a replay writes its own steps as it goes. Presses waiting

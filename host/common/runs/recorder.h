@@ -74,7 +74,10 @@ class Recorder : public Host, private ScriptHost {
  public:
   // The recorder in front of `live`, for a run that starts at the time of
   // day `start_clock` (seconds since midnight).
-  Recorder(Host& live, double start_clock);
+  // The game played on `live` from time of day `start_clock`, at `speed`
+  // per cent (which the recording's first line says; its steps are in the
+  // machine's time whatever the speed).
+  Recorder(Host& live, double start_clock, int speed = 100);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -84,6 +87,8 @@ class Recorder : public Host, private ScriptHost {
   // emptied first). False, with the reason in `why`, when the file cannot
   // be made.
   bool record_to(const std::string& path, std::string& why, bool fresh = false);
+  // A comment in the recording from here on (kept with the next sum).
+  void comment(const std::string& words) { writer_.comment(words); }
   // Or to any sink (the page's storage).
   void record_to(std::unique_ptr<RunSink> sink);
   // Told once when the recording can no longer be kept: what was written
@@ -146,8 +151,11 @@ class Recorder : public Host, private ScriptHost {
   // Machine time catches up with the live host when it has fallen this far
   // behind.
   static constexpr double kCatchUp = 0.05;
-  // The recording goes to its file at most this long after something new.
+  // The recording (the time that passed too) goes to its file this often;
+  // a wait that would end less than kSealSlack after a seal is due is not
+  // broken for it, the seal waiting for the wait's end.
   static constexpr double kSealEvery = 0.9;
+  static constexpr double kSealSlack = 0.05;
 
  private:
   enum class Mode { live, replay_virtual, replay_as_played };

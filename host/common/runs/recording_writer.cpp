@@ -7,8 +7,8 @@
 
 namespace wumple {
 
-RecordingWriter::RecordingWriter(double start_clock) {
-  line(recording_header(start_clock));
+RecordingWriter::RecordingWriter(double start_clock, int speed) {
+  line(recording_header(start_clock, speed));
   seal();
 }
 
@@ -39,6 +39,9 @@ double RecordingWriter::wait_to(double preferred, double lo, double hi) {
     return s >= 0 && q > lo && q <= hi;
   };
   const bool inside = !place_.at_call && base > lo && base <= hi;
+  // Already past the whole wait: a clock step (of a replayed recording)
+  // moved the clock beyond its end, where the replay stands too.
+  if (!place_.at_call && base > hi) return base;
   // Already at a moment of this wait (another press of it was placed, or
   // the time so far was sealed), and not asked for a later one.
   if (inside && preferred <= base) return base;

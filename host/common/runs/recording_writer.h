@@ -13,7 +13,8 @@ namespace wumple {
 // A copy is a recording of its own (a saved moment).
 class RecordingWriter {
  public:
-  explicit RecordingWriter(double start_clock);
+  // A run started at time of day `start_clock`, played at `speed` per cent.
+  explicit RecordingWriter(double start_clock, int speed = 100);
 
   // Where the script stands: after `calls` keyboard calls, at the moment
   // `moment`, either at the last of those calls (its steps run before the
@@ -46,6 +47,10 @@ class RecordingWriter {
   void seal();
   // Whether anything was written since the last sum.
   bool unsealed() const { return text_.size() > sealed_; }
+  // A comment line ("# WORDS"), which a replay reads past: a note for the
+  // person who reads the recording (a change of the game's speed).
+  void comment(const std::string& words) { line("# " + words); }
+
   // Everything written, the last sum included.
   const std::string& text() const { return text_; }
   std::size_t sealed_size() const { return sealed_; }

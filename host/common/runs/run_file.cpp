@@ -100,10 +100,10 @@ bool replace_file(const std::string& path, std::string_view text, std::string& w
   return true;
 }
 
-bool read_regular_file(const std::string& path, std::string& text, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+bool read_regular_file(const std::string& path, std::string& text, std::string& why, std::size_t most) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) {
-    why = errno == ENOENT ? "no such file" : error_text(errno);
+    why = errno == ENOENT ? "no such file" : errno == ELOOP ? "a symbolic link" : error_text(errno);
     return false;
   }
   struct stat st {};
@@ -124,6 +124,11 @@ bool read_regular_file(const std::string& path, std::string& text, std::string& 
     }
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > most) {
+      why = "larger than " + std::to_string(most) + " bytes";
+      ::close(fd);
+      return false;
+    }
   }
   ::close(fd);
   return true;

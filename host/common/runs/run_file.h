@@ -39,8 +39,10 @@ class FileSink : public RunSink {
 // as it was.
 bool replace_file(const std::string& path, std::string_view text, std::string& why);
 
-// Reads a whole regular file. False, with the reason in `why` ("no such
-// file", "it is a folder", ...), when there is none to read.
-bool read_regular_file(const std::string& path, std::string& text, std::string& why);
+// Reads a whole regular file of at most `most` bytes, a symbolic link not
+// followed (a file of the game's own folders). False, with the reason in
+// `why` ("no such file", "it is a folder", ...), when there is none to
+// read.
+bool read_regular_file(const std::string& path, std::string& text, std::string& why, std::size_t most);
 
 }  // namespace wumple

@@ -22,9 +22,12 @@ namespace wumple {
 
 namespace {
 
-// The words of a recording's first line: "recording FORMAT clock TIME".
+// The words of a recording's first line: "recording FORMAT clock TIME
+// speed PERCENT" (a recording from before the speed was written ends
+// after its time).
 constexpr std::string_view kRecordingWord = "recording";
 constexpr std::string_view kClockWord = "clock";
+constexpr std::string_view kSpeedWord = "speed";
 constexpr std::string_view kSumWord = "sum";
 
 std::string trim(const std::string& s) {
@@ -81,10 +84,10 @@ std::array<std::uint32_t, 256> make_crc_table() {
   return table;
 }
 
-// A recording's first line: its format, then its start clock. Another
-// format is refused before anything else is read, as its lines may mean
-// something else.
-double read_recording_header(const std::string& body) {
+// A recording's first line: its format, then its start clock and the
+// speed it was played at. Another format is refused before anything else
+// is read, as its lines may mean something else.
+double read_recording_header(const std::string& body, int& speed) {
   std::istringstream words(body);
   std::string recording, format, clock, time, more;
   words >> recording >> format >> clock >> time;
@@ -96,8 +99,16 @@ double read_recording_header(const std::string& body) {
     throw ScriptError("a recording of format " + format + ", made by another version of the game (this one reads format " +
                       std::to_string(kRecordingFormat) + ")");
   double start = 0;
-  if (clock != kClockWord || !parse_time_of_day(time, start) || (words >> more))
-    throw ScriptError("line 1: a recording's first line, cut short or damaged: '" + body + "'");
+  bool good = clock == kClockWord && parse_time_of_day(time, start);
+  speed = 100;
+  if (good && (words >> more)) {
+    std::string percent, after;
+    const bool read = static_cast<bool>(words >> percent);
+    const auto [at, failed] = std::from_chars(percent.data(), percent.data() + percent.size(), speed);
+    good = more == kSpeedWord && read && failed == std::errc() && at == percent.data() + percent.size() &&
+           speed >= 50 && speed <= 100 && !(words >> after);
+  }
+  if (!good) throw ScriptError("line 1: a recording's first line, cut short or damaged: '" + body + "'");
   return start;
 }
 
@@ -166,9 +177,9 @@ std::string step_line(const ScriptStep& step) {
   return "";
 }
 
-std::string recording_header(double start_clock) {
+std::string recording_header(double start_clock, int speed) {
   return std::string(kRecordingWord) + " " + std::to_string(kRecordingFormat) + " " + std::string(kClockWord) + " " +
-         format_time_of_day(start_clock);
+         format_time_of_day(start_clock) + " " + std::string(kSpeedWord) + " " + std::to_string(speed);
 }
 
 std::string sum_line(std::uint32_t sum) {
@@ -199,8 +210,8 @@ std::string body_of(std::string_view raw) {
 // A recording is written a whole part at a time, each part ending with the
 // sum of everything before it: a sum that does not match is damage, and
 // anything after the last sum is a part cut short. Returns its start clock.
-double check_recording(const std::vector<std::string_view>& lines) {
-  const double start = read_recording_header(body_of(lines[0]));
+double check_recording(const std::vector<std::string_view>& lines, int& speed) {
+  const double start = read_recording_header(body_of(lines[0]), speed);
   std::uint32_t sum = 0;
   size_t last_sum = 0;  // index of the last sum line, 0 for none
   bool after_sum = true;
@@ -306,7 +317,7 @@ Script read_script(const std::string& text) {
     if (first.substr(0, first.find(' ')) == kRecordingWord) {
       if (text.size() > kMaxRecordingBytes) throw ScriptError(too_large());
       script.recording = true;
-      script.start_clock = check_recording(lines);
+      script.start_clock = check_recording(lines, script.played_speed);
     }
   }
   for (size_t i = script.recording ? 1 : 0; i < lines.size(); ++i) {

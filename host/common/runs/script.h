@@ -41,6 +41,10 @@ struct Script {
   // the time of day its run started at.
   bool recording = false;
   double start_clock = kNoon;
+  // The game's speed it was played at, in per cent (its first line says
+  // so; 100 for one from before the speed was written). A replay keeps
+  // to the machine's time whatever it was.
+  int played_speed = 100;
 };
 
 // What a recording may hold. A recording is shared between players and
@@ -95,7 +99,7 @@ std::string step_line(const ScriptStep& step);
 
 // The first line of a recording, and the line of a sum of everything
 // written before it (CRC-32).
-std::string recording_header(double start_clock);
+std::string recording_header(double start_clock, int speed = 100);
 std::string sum_line(std::uint32_t sum);
 // CRC-32 (as zlib's) of `bytes`, carried on from `sum`.
 std::uint32_t crc32(std::string_view bytes, std::uint32_t sum = 0);

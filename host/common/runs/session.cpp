@@ -20,10 +20,11 @@ namespace wumple {
 
 namespace {
 
-// A whole file's text, or "" when there is none to read.
-std::string read_file(const std::string& path, bool& ok) {
+// The resume note's text (a path), or "" when there is none to read.
+std::string read_note(const std::string& path, bool& ok) {
+  constexpr std::size_t kLongestNote = 1 << 16;
   std::string text, why;
-  ok = read_regular_file(path, text, why);
+  ok = read_regular_file(path, text, why, kLongestNote);
   return ok ? text : "";
 }
 
@@ -94,10 +95,12 @@ bool Session::key(SessionKey k) {
       // F9 means something only while the offer stands: otherwise the key
       // is the window's or the game's.
       if (!offer_) return false;
-      std::string text, why;
-      if (!read_regular_file(*offer_, text, why)) {
-        say("Cannot go on with the game you left: " + *offer_ + ": " + why + ". Play goes on.", 8);
-        offer_.reset();
+      std::string text;
+      try {
+        text = read_script_file(*offer_, PathFrom::game);
+      } catch (const ScriptError& e) {
+        say("Cannot go on with the game you left: " + *offer_ + ": " + e.what() + ". Play goes on.", 8);
+        set_offer(std::nullopt);
         return true;
       }
       say("", 0);
@@ -123,18 +126,16 @@ bool Session::key(SessionKey k) {
     }
     case SessionKey::load: {
       const std::string slot = "Slot " + std::to_string(slot_);
-      std::string text, why;
+      std::string text;
       std::error_code ec;
       if (slot_path(slot_).empty() || !fs::exists(fs::symlink_status(slot_path(slot_), ec))) {
         say(slot + " is empty");
         return true;
       }
-      if (!read_regular_file(slot_path(slot_), text, why)) {
-        say(slot + " cannot be used: " + slot_path(slot_) + ": " + why + ". Play goes on.", 8);
-        return true;
-      }
-      if (text.empty()) {
-        say(slot + " is empty: its file holds nothing. Play goes on.", 8);
+      try {
+        text = read_script_file(slot_path(slot_), PathFrom::game);
+      } catch (const ScriptError& e) {
+        say(slot + " cannot be used: " + slot_path(slot_) + ": " + e.what() + ". Play goes on.", 8);
         return true;
       }
       try {
@@ -159,11 +160,13 @@ bool Session::key(SessionKey k) {
   return false;
 }
 
-std::optional<Session::Start> Session::read_start(const std::string& path, const std::string& what,
+std::optional<Session::Start> Session::read_start(const std::string& path, PathFrom from, const std::string& what,
                                                   Recorder::Pace pace, const std::string& why) {
-  std::string text, trouble;
-  if (!read_regular_file(path, text, trouble)) {
-    say("Cannot read " + what + ": " + trouble + ". The game starts anew.", 8);
+  std::string text;
+  try {
+    text = read_script_file(path, from);
+  } catch (const ScriptError& e) {
+    say("Cannot read " + what + ": " + e.what() + ". The game starts anew.", 8);
     return std::nullopt;
   }
   try {
@@ -191,9 +194,9 @@ void Session::offer_resume() {
   const std::string note = resume_note_path();
   if (note.empty()) return;
   bool ok = false;
-  const std::string path = first_line(read_file(note, ok));
+  const std::string path = first_line(read_note(note, ok));
   if (!ok) return;
-  if (read_start(path, "the game you left", Recorder::Pace::virtual_clock, "")) {
+  if (read_start(path, PathFrom::game, "the game you left", Recorder::Pace::virtual_clock, "")) {
     set_offer(path);
     say(options_.resume_key + " goes on with the game you left", 15);
   } else {
@@ -232,7 +235,7 @@ void Session::keep_newest_runs() {
   }
   std::sort(runs.begin(), runs.end());
   bool ok = false;
-  const std::string noted = first_line(read_file(resume_note_path(), ok));
+  const std::string noted = first_line(read_note(resume_note_path(), ok));
   for (std::size_t i = 0; i + kRunsKept < runs.size(); ++i) {
     if (runs[i].string() != noted) fs::remove(runs[i], ec);
   }
@@ -252,7 +255,7 @@ void Session::note_resume(const std::string& path) {
 void Session::forget_resume(const std::string& path) {
   if (!noted_ || path.empty() || resume_note_path().empty()) return;
   bool ok = false;
-  const std::string noted = first_line(read_file(resume_note_path(), ok));
+  const std::string noted = first_line(read_note(resume_note_path(), ok));
   std::error_code ec;
   if (ok && noted == fs::absolute(path).string()) fs::remove(resume_note_path(), ec);
 }
@@ -276,16 +279,21 @@ void Session::keep_note() {
   }
 }
 
+void Session::speed_changed(int speed) {
+  options_.speed = speed;
+  if (recorder_) recorder_->comment("speed " + std::to_string(speed));
+}
+
 int Session::run(const std::function<void(Machine&)>& game) {
   std::optional<Start> start;
   if (!options_.replay.empty()) {
-    start = read_start(options_.replay, options_.replay, Recorder::Pace::as_played, "The replay is over: your turn");
+    start = read_start(options_.replay, PathFrom::player, options_.replay, Recorder::Pace::as_played, "The replay is over: your turn");
   } else {
     offer_resume();
   }
   for (;;) {
     const double clock = start ? start->script.start_clock : options_.time_of_day;
-    Recorder recorder(live_, clock);
+    Recorder recorder(live_, clock, options_.speed);
     recorder_ = &recorder;
     noted_ = false;
     finished_ = false;

@@ -30,6 +30,8 @@ struct SessionOptions {
   std::string replay;
   // The time of day of a new run.
   double time_of_day = kNoon;
+  // The game's speed at the start, in per cent, for the recordings' first line.
+  int speed = 100;
   // Where the sound log of the last run goes at the end ("" for none).
   std::string sound_log;
   // The host's keys for resuming, saving and returning to a slot, as its
@@ -79,6 +81,10 @@ class Session {
   // it ends by itself. Returns the program's exit status.
   int run(const std::function<void(Machine&)>& game);
 
+  // The player changed the game's speed: the recording says so where it
+  // stands ("# speed 70"), and a run started anew says it in its first line.
+  void speed_changed(int speed);
+
   // The recordings and saved moments in the folder.
   static constexpr int kSlots = 4;
   std::string slot_path(int slot) const;
@@ -95,7 +101,7 @@ class Session {
     Recorder::Pace pace;
     std::string why;  // said when the player takes over
   };
-  std::optional<Start> read_start(const std::string& path, const std::string& what, Recorder::Pace pace,
+  std::optional<Start> read_start(const std::string& path, PathFrom from, const std::string& what, Recorder::Pace pace,
                                   const std::string& why);
   void offer_resume();
   // This run's recording: its file made (run_path_), or false with why.

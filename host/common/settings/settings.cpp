@@ -133,6 +133,7 @@ std::string apply_setting(Settings& s, std::string_view name, std::string_view v
     s.volume = *v;
     return "";
   }
+  if (std::optional<std::string> problem = apply_assist_setting(s.assists, n, value)) return *problem;
   return "there is no setting \"" + std::string(name) + "\"";
 }
 
@@ -212,6 +213,8 @@ std::string default_settings_text(std::string_view binding_section) {
   t += std::string(kMute) + " = " + yes_no(d.mute) + "\n";
   t += "# Pause when the window loses the keyboard: yes or no.\n";
   t += std::string(kPauseOnFocusLoss) + " = " + yes_no(d.pause_on_focus_loss) + "\n";
+  t += "\n";
+  t += assist_settings_text(d.assists);
   if (!binding_section.empty()) {
     t += "\n";
     t += binding_section;

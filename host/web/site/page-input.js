@@ -58,8 +58,12 @@ const kPadLook = 16;
 
 // `wake` ends the game's sleep; `activity` is told of every key, touch and
 // click (the sound may start then); `playing()` says whether the game is
-// being played (not ended, not paused); `toggleFullscreen` switches.
-export function createInput({ wake, activity, playing, toggleFullscreen, touchPanel, canvas, showTouch }) {
+// being played (not ended, not paused); `toggleFullscreen` switches;
+// `padBefore()` says whether a gamepad was used on an earlier visit, and
+// `padSeen()` that one is used now.
+export function createInput({
+  wake, activity, playing, toggleFullscreen, touchPanel, canvas, showTouch, padBefore = () => false, padSeen = () => {},
+}) {
   const events = [];
   function push(e) {
     events.push(e);
@@ -138,14 +142,14 @@ export function createInput({ wake, activity, playing, toggleFullscreen, touchPa
 
   // Gamepads: their buttons and left stick, looked at while one is there.
   let padTimer = 0;
-  const padSeen = new Map();  // gamepad index -> { buttons, x, y }
+  const padState = new Map();  // gamepad index -> { buttons, x, y }
   function lookAtPads() {
     const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()) : [];
     let any = false;
     for (const pad of pads) {
       if (!pad || pad.mapping !== 'standard') continue;
       any = true;
-      const seen = padSeen.get(pad.index) || { buttons: [], x: 0, y: 0 };
+      const seen = padState.get(pad.index) || { buttons: [], x: 0, y: 0 };
       pad.buttons.forEach((b, i) => {
         if (Boolean(seen.buttons[i]) !== b.pressed) {
           seen.buttons[i] = b.pressed;
@@ -158,20 +162,38 @@ export function createInput({ wake, activity, playing, toggleFullscreen, touchPa
         seen.y = y;
         push({ kind: Kind.padStick, x, y });
       }
-      padSeen.set(pad.index, seen);
+      padState.set(pad.index, seen);
     }
     if (!any && padTimer) {
       clearInterval(padTimer);
       padTimer = 0;
     }
   }
-  window.addEventListener('gamepadconnected', () => {
-    if (!padTimer) padTimer = setInterval(lookAtPads, kPadLook);
-  });
-  window.addEventListener('gamepaddisconnected', e => {
-    padSeen.delete(e.gamepad.index);
-    push({ kind: Kind.padGone });
-  });
+  // A page that listens for gamepads has the browser look at them sixty
+  // times a second, which costs more than the idle title itself: the page
+  // listens from the player's first key, touch or click, or at once when a
+  // gamepad was used on an earlier visit (`padBefore`).
+  let listening = false;
+  function listenForPads() {
+    if (listening) return;
+    listening = true;
+    window.addEventListener('gamepadconnected', () => {
+      padSeen();
+      if (!padTimer) padTimer = setInterval(lookAtPads, kPadLook);
+    });
+    window.addEventListener('gamepaddisconnected', e => {
+      padState.delete(e.gamepad.index);
+      push({ kind: Kind.padGone });
+    });
+    // Pads already there answer at their next button.
+    if (navigator.getGamepads && Array.from(navigator.getGamepads()).some(p => p)) {
+      padTimer = padTimer || setInterval(lookAtPads, kPadLook);
+    }
+  }
+  if (padBefore()) listenForPads();
+  for (const type of ['keydown', 'pointerdown', 'touchstart']) {
+    window.addEventListener(type, listenForPads, { capture: true, once: true, passive: true });
+  }
 
   // One of the window's own actions (mute, volume-up, ...), by name.
   function action(name) {

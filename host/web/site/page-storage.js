@@ -1,7 +1,7 @@
 // What the page keeps in the browser's local storage: the game folder's
 // files the game wrote or deleted (put back at the next visit), and the
-// settings text (as the desktop's settings file holds it); in a workshop's
-// play, the workshop's files. Stored state the page cannot use (not JSON,
+// settings text (as the desktop's settings file holds it), whether a
+// gamepad was used here; in a workshop's play, the workshop's files. Stored state the page cannot use (not JSON,
 // the wrong type, a file name that is not a plain name of the game folder,
 // a damaged entry) is set aside under its key + ".set-aside" and said in
 // one line on the page, and the game starts without it. Storage that is
@@ -11,6 +11,7 @@
 export const kFolderKey = 'wumple.folder';
 export const kSettingsKey = 'wumple.settings';
 export const kWorkshopKey = 'wumple.workshop.play';
+export const kGamepadKey = 'wumple.gamepad';
 // Longest settings text kept.
 const kLongestSettings = 65536;
 
@@ -179,5 +180,16 @@ export function createStorage({ say }) {
     set(kSettingsKey, text);
   }
 
-  return { restoreFolder, keepFolder, keepFolderNow, restoreWorkshop, settingsText, keepSettings };
+  // Whether a gamepad was used here before ("yes"), and that one is now.
+  function padBefore() {
+    const raw = get(kGamepadKey);
+    if (raw === null || raw === 'yes') return raw === 'yes';
+    setAside(kGamepadKey, raw, 'The note of a gamepad used before');
+    return false;
+  }
+  function padSeen() {
+    if (get(kGamepadKey) !== 'yes') set(kGamepadKey, 'yes');
+  }
+
+  return { restoreFolder, keepFolder, keepFolderNow, restoreWorkshop, settingsText, keepSettings, padBefore, padSeen };
 }

@@ -116,3 +116,15 @@ export function stopRoute() {
   $('route-frame').textContent = '';
   drawBoth();
 }
+
+// Whether a campaign run reaches `level`: null when every level before it
+// has a way (found by the solver's worker, or known from a solve since the
+// last change), or why not, as wumple-level solve says it.
+export async function whyNotReached(level) {
+  if (level === 0) return null;
+  const current = l => solved[l] && !solved[l].free && solved[l].version === solveKey(l) ? solved[l].answer.result : null;
+  // A way to this level's pellet passes every level before it.
+  if (current(level) && current(level).complete) return null;
+  const result = current(level - 1) || (await startSolve(level - 1, false, () => {}).finished).result;
+  return result.complete ? null : result.failure;
+}

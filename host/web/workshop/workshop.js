@@ -6,7 +6,7 @@
 // the checks under it, each finding marked on its tile. Here: the start,
 // the buttons, the keys and the files dropped on the page.
 import { $, toast } from './dom.js';
-import { entryFiles, kCampaignFolder, openFiles, saveCampaign, saveFile, saveZip, download } from './files.js';
+import { download, entryFiles, openFiles, saveCampaign, saveFile, saveZip } from './files.js';
 import { bytesOfText, loadWorkshopKit } from './kit.js';
 import { campaignLink, openLink, shareLink } from './links.js';
 import { attachPainting, buildPalette, chooseBrush, chooseGround, chooseMode, kTools } from './painting.js';
