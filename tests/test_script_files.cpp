@@ -40,9 +40,15 @@ TEST(Recording, HoldsOnlyBoundedStepsThatWriteNothing) {
       {"a shot", "key 1\nshot /tmp/settings.conf\n", "line 3: a recording may not write files"},
       {"a wait of a day and more", "wait 86400.5\n", "line 2: the recording's time passes 24 hours"},
       {"waits that add up past a day", "wait 50000\nkey 1\nclock 40000\n", "line 4: the recording's time passes 24"},
-      {"too many polls", "polls 60000000\npolls 60000000\n", "line 3: the recording's polls pass 100000000"},
+      // A poll costs the game's work of a frame, and a day of play holds
+      // at most 30 of them a second: a tiny file may not ask for more.
+      {"a day and one poll of polls", "polls 2000000\npolls 592001\n", "line 3: the recording's time passes 24 hours"},
+      {"polls and waits that add up past a day", "polls 1296000\nkey 1\nwait 43200.01\n",
+       "line 4: the recording's time passes 24 hours"},
+      {"a day of polls exactly", "polls 2000000\nkey 1\npolls 592000\nquit\n", ""},
       {"a withdraw far past any buffer", "withdraw 1001\n", "line 2: withdraw names a key beyond"},
-      {"a day exactly, and the most polls", "wait 43200\nclock 43200\npolls 100000000\nwithdraw 1000\nquit\n", ""},
+      {"a day exactly, in polls, waits and a clock step",
+       "wait 28800\nclock 28800\npolls 864000\nwithdraw 1000\nquit\n", ""},
   };
   for (const Case& c : cases) {
     const std::string said = refusal(sealed(c.body));

@@ -195,6 +195,30 @@ std::vector<std::string> names_in(const std::string& folder) {
 // Into level 1 and a few steps along it.
 const char* const kIntoLevelOne = "polls 2\nkey 1\npolls 40\nkey q\npolls 20\n";
 
+TEST(Session, ALinkPlantedAsTheNotesRunIsNotFollowed) {
+  ScratchDir dir(ScratchDir::entered);
+  dir.copy_data();
+  const std::string folder = dir.file("runs");
+  SessionRun first;
+  first.run(folder, std::string(kIntoLevelOne) + "polls 30\nquit\n");
+  const std::string left = noted(folder);
+  ASSERT_FALSE(left.empty());
+  // The run itself moves out of the folder, a link to it left in its place.
+  std::filesystem::rename(left, dir.file("moved.txt"));
+  std::filesystem::create_symlink(dir.file("moved.txt"), left);
+
+  SessionRun second;
+  second.run(folder, "wait 2\nquit\n", [](Session& session, Machine&, long long call) {
+    if (call == 1) session.key(SessionKey::resume);
+  });
+  EXPECT_NE(all_said(second).find("Cannot read the game you left: a symbolic link"), std::string::npos)
+      << all_said(second);
+  // F9 brought nothing back: the game stays at the title.
+  EXPECT_EQ(second.progress.phase(), GamePhase::none);
+  // And the real run, behind the link, is untouched.
+  EXPECT_EQ(read_script(file_bytes(dir.file("moved.txt"))).recording, true);
+}
+
 TEST(Session, F6OnASlotThatHoldsNoMomentSaysSoAndPlayGoesOn) {
   ScratchDir dir(ScratchDir::entered);
   dir.copy_data();
@@ -216,6 +240,13 @@ TEST(Session, F6OnASlotThatHoldsNoMomentSaysSoAndPlayGoesOn) {
        "Slot 1 cannot be used: the recording is damaged"},
       {"another version's", [&] { write_file(slot, "recording 2 clock 12:00:00.00\nsum 00000000\n"); },
        "Slot 1 cannot be used: a recording of format 2"},
+      // A link in the game's own folder is not followed, even to a whole
+      // saved moment.
+      {"a symbolic link", [&] {
+         write_file(dir.file("elsewhere.txt"), header + sum_line(crc32(header)) + "\n");
+         std::filesystem::create_symlink(dir.file("elsewhere.txt"), slot);
+       },
+       "Slot 1 cannot be used: " + slot + ": a symbolic link"},
   };
   for (const Case& c : cases) {
     std::error_code ec;

@@ -258,17 +258,17 @@ void check_recording_bounds(const std::vector<ScriptStep>& steps) {
         throw ScriptError(at_line(s.line) + "a recording may not write files ('shot')");
       case ScriptStep::wait:
       case ScriptStep::clock:
-        seconds += s.amount;
-        if (seconds > kMaxRecordingSeconds)
+      case ScriptStep::polls:
+        if (s.kind == ScriptStep::polls) {
+          polls += static_cast<long long>(s.amount);
+        } else {
+          seconds += s.amount;
+        }
+        if (seconds + static_cast<double>(polls) * kPollInterval > kMaxRecordingSeconds)
           throw ScriptError(at_line(s.line) + "the recording's time passes " +
                             std::to_string(static_cast<int>(kMaxRecordingSeconds / 3600)) +
-                            " hours, longer than any run it could have been made of");
-        break;
-      case ScriptStep::polls:
-        polls += static_cast<long long>(s.amount);
-        if (polls > kMaxRecordingPolls)
-          throw ScriptError(at_line(s.line) + "the recording's polls pass " + std::to_string(kMaxRecordingPolls) +
-                            ", more than any run it could have been made of");
+                            " hours (its waits and clock steps, and its polls at 1/30 s each), longer than any run it "
+                            "could have been made of");
         break;
       case ScriptStep::withdraw:
         if (s.amount > kMaxWithdraw)

@@ -52,17 +52,20 @@ struct Script {
 // not write files (no `shot`), and it may not keep a replay busy for longer
 // than a real run would.
 inline constexpr std::size_t kMaxRecordingBytes = 16u << 20;    // 16 MiB
-inline constexpr double kMaxRecordingSeconds = 24 * 3600.0;      // waits and clock steps, all told
-inline constexpr long long kMaxRecordingPolls = 100'000'000;     // polls, all told
+inline constexpr double kMaxRecordingSeconds = 24 * 3600.0;      // machine time, all told
+// A keyboard call costs a replay the game's work of one poll, and the game
+// polls at most every kPollInterval: a recording's calls count into its time
+// at that pace, so that a day of it is at most this many calls.
+inline constexpr long long kMaxRecordingPolls = static_cast<long long>(kMaxRecordingSeconds / kPollInterval + 0.5);
 inline constexpr long long kMaxWithdraw = 1000;                  // the key a withdraw names
 
 // Reads a script; throws ScriptError naming the line at fault. A recording
 // is read only when it is whole: its format is this game's, and it ends
 // with a sum that matches everything before it (and so does every sum on
 // the way); and only when it keeps to the bounds above: no larger than
-// kMaxRecordingBytes, no `shot` step, waits and clock steps adding up to at
-// most kMaxRecordingSeconds, polls to at most kMaxRecordingPolls, no
-// withdraw beyond kMaxWithdraw. Plain scripts are not bounded.
+// kMaxRecordingBytes, no `shot` step, its time (waits, clock steps, and its
+// polls at kPollInterval each) at most kMaxRecordingSeconds, no withdraw
+// beyond kMaxWithdraw. Plain scripts are not bounded.
 Script read_script(const std::string& text);
 
 // Whose word a script's path is: the player's own (a command line) or the
