@@ -16,6 +16,8 @@ class PageAudio {
  public:
   void add(const SpeakerEntry& entry);
   void silence(double at);
+  // The player's volume, 0 to 1, for the samples handed over from now on.
+  void set_gain(double gain) { gain_ = static_cast<float>(gain); }
 
   // Real clock: feeds the worklet for host time `now`. Returns how long
   // the host may sleep before it must feed it again (a very long time when
@@ -36,6 +38,7 @@ class PageAudio {
   bool resting_ = false;
   std::vector<std::int16_t> samples_;
   std::vector<float> floats_;
+  float gain_ = 1;
 };
 
 }  // namespace wumple
