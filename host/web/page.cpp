@@ -49,7 +49,6 @@ EM_JS(void, js_play_samples, (const float* samples, int count), {
   WumplePage.playSamples(HEAPF32.slice(samples >> 2, (samples >> 2) + count));
 });
 EM_JS(void, js_audio_rest, (), { WumplePage.audioRest(); });
-EM_JS(void, js_set_gain, (double gain), { WumplePage.setGain(gain); });
 EM_JS(void, js_hold_audio, (int hold), { WumplePage.holdAudio(hold !== 0); });
 EM_JS(void, js_set_title, (const char* title), { WumplePage.setTitle(UTF8ToString(title)); });
 EM_JS(void, js_set_paused, (int paused), { WumplePage.setPaused(paused !== 0); });
@@ -117,7 +116,6 @@ void play_samples(const float* samples, int count) {
   if (count > 0) js_play_samples(samples, count);
 }
 void audio_rest() { js_audio_rest(); }
-void set_gain(double gain) { js_set_gain(gain); }
 void hold_audio(bool hold) { js_hold_audio(hold ? 1 : 0); }
 
 void set_title(const std::string& title) { js_set_title(title.c_str()); }

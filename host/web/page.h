@@ -68,9 +68,7 @@ void play_samples(const float* samples, int count);
 // Nothing is sounding and nothing is queued: the page may stop its audio
 // until the next note.
 void audio_rest();
-// The speaker's loudness, 0 to 1; `hold` stops the audio where it is
-// (paused) until it is let go.
-void set_gain(double gain);
+// `hold` stops the audio where it is (paused) until it is let go.
 void hold_audio(bool hold);
 
 // The tab's title.

@@ -40,7 +40,7 @@ void PageAudio::hand_over(std::size_t count) {
   samples_.resize(count);
   floats_.resize(count);
   synth_.render(samples_.data(), count);
-  for (std::size_t i = 0; i < count; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
+  for (std::size_t i = 0; i < count; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f * gain_;
   page::play_samples(floats_.data(), static_cast<int>(count));
 }
 

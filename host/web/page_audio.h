@@ -19,6 +19,8 @@ class PageAudio {
   // Real clock: the machine's seconds to a real second (the game slowed):
   // the timeline plays at that pace, each note at its own pitch.
   void set_pace(double pace);
+  // The player's volume, 0 to 1, for the samples handed over from now on.
+  void set_gain(double gain) { gain_ = static_cast<float>(gain); }
 
   // Real clock: feeds the worklet for host time `now`. Returns how long
   // the host may sleep before it must feed it again (a very long time when
@@ -40,6 +42,7 @@ class PageAudio {
   bool resting_ = false;
   std::vector<std::int16_t> samples_;
   std::vector<float> floats_;
+  float gain_ = 1;
 };
 
 }  // namespace wumple

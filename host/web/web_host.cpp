@@ -58,7 +58,7 @@ void WebHost::read_settings_text() {
   bindings_ = options_.default_bindings;
   bindings_.apply(settings_.bindings, problems);
   volume_ = Volume(settings_.volume, settings_.mute);
-  page::set_gain(volume_.gain());
+  audio_.set_gain(volume_.gain());
   picture_.set_scaling(settings_.scaling);
   apply_assists();
   if (!problems.empty()) {
@@ -108,7 +108,7 @@ void WebHost::host_action(Machine& m, HostAction action) {
     case HostAction::volume_up:
     case HostAction::mute: {
       const std::string words = volume_.act(action);
-      page::set_gain(volume_.gain());
+      audio_.set_gain(volume_.gain());
       say(words);
       // Remembered, as the window remembers it in the settings file.
       Settings s = settings_;

@@ -150,7 +150,6 @@ window.WumplePage = {
   audioQueued: sound.queued,
   playSamples: sound.play,
   audioRest: sound.rest,
-  setGain: sound.setGain,
   holdAudio: sound.hold,
   setTitle: title => { document.title = title; },
   setPaused: p => { paused = p; },

@@ -1,5 +1,5 @@
-// The speaker: an AudioWorklet playing the chunks the game renders, at the
-// player's volume. It may start only after a key or a touch; the page says
+// The speaker: an AudioWorklet playing the chunks the game renders (at the
+// player's volume: the host scales them). It may start only after a key or a touch; the page says
 // so until then. The worklet's script is handed over as a Blob of its own,
 // so it loads whatever type the site's server gives .js files.
 
@@ -24,16 +24,12 @@ export function createSound({ unlocked: told }) {
   let queuedUntil = 0;
   let restTimer = 0;
   let held = false;
-  let gain = 1;
 
   function start() {
     if (!window.AudioContext) return;
     if (!audio) {
       const ctx = new AudioContext({ sampleRate: kRate, latencyHint: kOutputBuffer });
-      const level = ctx.createGain();
-      level.gain.value = gain;
-      level.connect(ctx.destination);
-      audio = { ctx, level, node: null, pending: [] };
+      audio = { ctx, node: null, pending: [] };
       ctx.onstatechange = () => {
         if (ctx.state === 'running' && !unlocked) {
           unlocked = true;
@@ -42,7 +38,7 @@ export function createSound({ unlocked: told }) {
       };
       workletUrl('speaker-worklet.js').then(url => ctx.audioWorklet.addModule(url)).then(() => {
         audio.node = new AudioWorkletNode(ctx, 'speaker', { numberOfInputs: 0, outputChannelCount: [1] });
-        audio.node.connect(level);
+        audio.node.connect(ctx.destination);
         for (const chunk of audio.pending) audio.node.port.postMessage(chunk, [chunk.buffer]);
         audio.pending = [];
       }).catch(e => console.warn('wumple: no sound:', e.message));
@@ -78,10 +74,6 @@ export function createSound({ unlocked: told }) {
       if (queued() === 0 && audio.ctx.state === 'running') audio.ctx.suspend().catch(() => {});
     }, 1000 + queued() * 1000);
   }
-  function setGain(g) {
-    gain = g;
-    if (audio) audio.level.gain.value = g;
-  }
   // Paused: what is queued waits where it is.
   function hold(on) {
     held = on;
@@ -90,5 +82,5 @@ export function createSound({ unlocked: told }) {
     else if (queued() > 0) audio.ctx.resume().catch(() => {});
   }
 
-  return { start, running, queued, play, rest, setGain, hold };
+  return { start, running, queued, play, rest, hold };
 }
