@@ -5,7 +5,10 @@
 // the title, in play with a key every third frame, and in play with sound
 // (a jump every sixth frame), beside a floor page that only draws a 320x200
 // canvas 30 times a second scaled to the same size. Also the memory (PSS)
-// of all the browser's processes at the title, and the game's pace in play.
+// of all the browser's processes at the title, and the game's pace in play;
+// the first picture of a load from the service worker's kept copy with the
+// server cut off, and the bytes a minute of play adds to the run's
+// recording in the browser's storage.
 //
 //   node tools/measure_web.mjs [--site DIR] [--seconds S] [--runs N] [--loads N]
 //
@@ -142,6 +145,57 @@ for (let i = 0; i < loads; ++i) {
     look();
   }));
   add('load: navigation to the title\'s first picture (ms)', ms);
+  await context.close();
+}
+
+// The first picture of a load from the service worker's copy: a visit,
+// then the server cut off and the page loaded again.
+const firstPicture = page => page.evaluate(() => new Promise(resolve => {
+  const look = () => {
+    const mark = performance.getEntriesByName('wumple-first-picture')[0];
+    if (mark) resolve(mark.startTime);
+    else setTimeout(look, 5);
+  };
+  look();
+}));
+for (let i = 0; i < loads; ++i) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(kViewport);
+  await page.goto(server.url);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+  server.offline(true);
+  await page.setOfflineMode(true);
+  await page.reload();
+  add('load: offline, from the kept site, navigation to the title\'s first picture (ms)', await firstPicture(page));
+  server.offline(false);
+  await context.close();
+}
+
+// What the run's recording takes in the browser's storage per minute of
+// play: a minute on the first board, a key every third frame.
+{
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(kViewport);
+  await page.goto(server.url);
+  await sleep(3000);
+  const stored = () => page.evaluate(() => {
+    let n = 0;
+    for (let i = 0; i < localStorage.length; ++i) {
+      const key = localStorage.key(i);
+      if (key.startsWith('wumple.runs/run-')) n += localStorage.getItem(key).length;
+    }
+    return n;
+  });
+  await page.keyboard.press('1');
+  await sleep(4000);
+  const before = await stored();
+  const stop = pressing(page, ['p', 'o', 'o', 'p']);
+  await sleep(60000);
+  await stop();
+  await sleep(1500);
+  add('storage: the run\'s recording, bytes per minute of play (a key every third frame)', (await stored()) - before);
   await context.close();
 }
 
