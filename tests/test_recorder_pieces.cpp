@@ -12,12 +12,15 @@
 #include <csignal>
 #include <fstream>
 #include <filesystem>
+#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/common/runs/keyboard_watch.h"
 #include "host/common/runs/paced_clock.h"
 #include "host/common/runs/recording_writer.h"
+#include "host/common/runs/replay.h"
 #include "host/common/runs/run_file.h"
 #include "host/common/runs/run_output.h"
 #include "host/common/runs/script.h"
@@ -153,6 +156,85 @@ TEST(KeyboardWatch, AKeyTakenBackBeforeItsCallIsAPressWithoutAKey) {
   ASSERT_EQ(waiting.size(), 1u);
   EXPECT_EQ(waiting[0].chars, "");
   EXPECT_EQ(waiting[0].withdraw, 0);
+}
+
+// The game's side of a replay, as the recorder plays one on a virtual
+// clock: `c` is a keyboard call, `wT` a wait of the game until moment T
+// (the replay woken on the way at every moment it asks for).
+struct ReplayedGame {
+  double clock = 0;
+  RecordingWriter writer{kNoon};
+  Machine m;
+  std::optional<Replay> replay;
+  long long calls = 0;
+  int clock_steps = 0;
+  double over_at = -1;
+  std::string seen;  // "call@moment:key" for every key a call found
+
+  explicit ReplayedGame(const std::string& body) {
+    replay.emplace(read_script(body), clock, writer);
+    replay->on_clock_step = [this] { ++clock_steps; };
+    replay->start(m);
+    note_over();
+  }
+  void note_over() {
+    if (replay->over() && over_at < 0) over_at = clock;
+  }
+  void play(const std::string& actions) {
+    std::istringstream words(actions);
+    for (std::string a; words >> a;) {
+      if (a == "c") {
+        replay->keyboard_call(m, ++calls);
+        note_over();
+        for (; !m.keys.empty(); m.keys.pop_front())
+          seen += std::to_string(calls) + "@" + format_seconds(clock) + ":" + m.keys.front() + " ";
+      } else {
+        const double t = std::stod(a.substr(1));
+        while (replay->wake_moment() <= t) {
+          replay->wake(m);
+          note_over();
+        }
+        clock = std::max(clock, t);
+      }
+    }
+  }
+};
+
+TEST(Replay, HandsTheRecordingsStepsToTheGameAndWritesThemAsTheyAreDone) {
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* actions;
+    const char* seen;
+    double over_at;  // -1: not over
+    const char* written;
+    int clock_steps;
+  };
+  const std::vector<Case> cases = {
+      {"keys at the calls that first see them", "polls 2\nkey 1\npolls 3\nkey q\n", "c c c c c c",
+       "2@0:1 5@0:q ", 0, "polls 2\nkey 1\npolls 3\nkey q\n", 0},
+      {"a key at a moment of a wait", "polls 1\nwait 0.5\nkey x\n", "c w1 c", "2@1:x ", 0.5,
+       "polls 1\nwait 0.5\nkey x\n", 0},
+      {"a wait that outlasts the game's first wait", "wait 2\nkey k\n", "w1 c w3 c", "2@3:k ", 2,
+       "wait 2\nkey k\n", 0},
+      {"a clock step moves the clock at once", "polls 1\nclock 0.25\nkey a\n", "c", "1@0.25:a ", 0.25,
+       "polls 1\nclock 0.25\nkey a\n", 1},
+      {"a withdrawn key never reaches the game", "polls 1\nkey a\nkey b\nwithdraw 1\n", "c", "1@0:b ", 0,
+       "polls 1\nkey a\nkey b\nwithdraw 1\n", 0},
+      {"quit hands over there", "polls 1\nquit\nkey z\n", "c c", "", 0, "polls 1\n", 0},
+      // Polls still under way are not written: the recording stands where
+      // the game is, and the game has not got there.
+      {"not yet at its end", "polls 10\nkey z\n", "c c c", "", -1, "", 0},
+  };
+  for (const Case& c : cases) {
+    ReplayedGame g(recording_header(kNoon) + "\n" + c.body + sum_line(crc32(recording_header(kNoon) + "\n" + c.body)) +
+                   "\n");
+    g.play(c.actions);
+    EXPECT_EQ(g.seen, c.seen) << c.what;
+    EXPECT_DOUBLE_EQ(g.over_at, c.over_at) << c.what;
+    EXPECT_EQ(steps_written(g.writer), c.written) << c.what;
+    EXPECT_EQ(g.clock_steps, c.clock_steps) << c.what;
+  }
 }
 
 TEST(PacedClock, RunsAtItsSpeedFromItsAnchor) {

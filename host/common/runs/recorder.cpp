@@ -102,10 +102,11 @@ void Recorder::set_speed(double speed) {
 }
 
 void Recorder::replay_first(const Script& script, Pace pace) {
-  std::vector<ScriptStep> steps;
-  for (const ScriptStep& s : script.steps)
-    if (s.kind != ScriptStep::shot) steps.push_back(s);
-  runner_.emplace(static_cast<ScriptHost&>(*this), std::move(steps));
+  replay_.emplace(script, clock_, writer_);
+  // The time the live host was held up is not waited for again.
+  replay_->on_clock_step = [this] {
+    if (mode_ == Mode::replay_as_played) anchor_here();
+  };
   mode_ = pace == Pace::virtual_clock ? Mode::replay_virtual : Mode::replay_as_played;
 }
 
@@ -113,7 +114,10 @@ void Recorder::begin(Machine& m) {
   machine_ = &m;
   anchor_here();
   last_service_ = live_.now();
-  if (runner_) runner_->start(m);
+  if (replay_) {
+    replay_->start(m);
+    if (replay_->over()) go_live(m);
+  }
 }
 
 double Recorder::moment_now() const {
@@ -275,7 +279,7 @@ bool Recorder::replay_wait(Machine& m, double t, bool wake_on_key, std::uint64_t
   for (;;) {
     if (wake_on_key && m.presses != presses) return true;
     if (mode_ == Mode::live) return false;
-    const double target = std::min(t, replay_wake_);
+    const double target = std::min(t, replay_->wake_moment());
     if (target >= kNever) {
       // The game waits for a key that the replay will never give: the
       // player gives it.
@@ -302,10 +306,9 @@ bool Recorder::replay_wait(Machine& m, double t, bool wake_on_key, std::uint64_t
       if (mode_ == Mode::live) continue;
       if (live_.now() < real_of(target)) continue;
     }
-    if (replay_wake_ <= t) {
-      clock_ = std::max(clock_, replay_wake_);
-      replay_wake_ = kNever;
-      runner_->wake(m);
+    if (replay_->wake_moment() <= t) {
+      replay_->wake(m);
+      if (replay_->over()) go_live(m);
       continue;
     }
     clock_ = std::max(clock_, t);
@@ -325,7 +328,8 @@ void Recorder::keyboard_call(Machine& m) {
   last_kind_ = kind;
   if (mode_ != Mode::live) {
     last_call_moment_ = clock_;
-    runner_->keyboard_call(m);
+    replay_->keyboard_call(m, calls_);
+    if (replay_->over()) go_live(m);
     last_call_moment_ = clock_;
   } else {
     if (!waiting_.empty()) {
@@ -379,52 +383,6 @@ void Recorder::speaker(const SpeakerEntry& entry) {
 void Recorder::speaker_silence(double at) {
   sound_.silence(at);
   if (sounding()) live_.speaker_silence(real_of(at));
-}
-
-// --- the replay's steps ---
-
-void Recorder::step_started(const ScriptStep& step) {
-  finish_step_under_way();
-  switch (step.kind) {
-    case ScriptStep::key:
-    case ScriptStep::clock:
-    case ScriptStep::withdraw:
-      writer_.step(step);
-      break;
-    case ScriptStep::polls:
-      if (step.amount > 0) step_under_way_ = step;
-      break;
-    case ScriptStep::wait:
-      step_under_way_ = step;
-      break;
-    case ScriptStep::shot:
-    case ScriptStep::quit:
-      break;
-  }
-}
-
-void Recorder::finish_step_under_way() {
-  // A polls or wait step is written once it is done, so that the recording
-  // always stands where the game is.
-  if (!step_under_way_) return;
-  writer_.step(*step_under_way_);
-  const bool at_call = step_under_way_->kind == ScriptStep::polls;
-  writer_.stand_at({calls_, clock_, at_call});
-  step_under_way_.reset();
-}
-
-void Recorder::advance_clock(double seconds) {
-  clock_ = clock_ + seconds;
-  RecordingWriter::Place p = writer_.place();
-  p.moment = clock_;
-  writer_.stand_at(p);
-  // The time the live host was held up is not waited for again.
-  if (mode_ == Mode::replay_as_played) anchor_here();
-}
-
-void Recorder::script_ended(Machine& m, const ScriptStep*) {
-  finish_step_under_way();
-  go_live(m);
 }
 
 void Recorder::go_live(Machine& m) {

@@ -27,17 +27,23 @@
 // Its pieces: the recording's text (RecordingWriter), where it goes and
 // when (RunOutput, behind a RunSink), the machine's time against the live
 // clock (PacedClock), what the live host did to the keyboard
-// (keyboard_watch.h); the recorder ties them to the game's waits and
-// keyboard calls, and drives the replay.
+// (keyboard_watch.h), and the replay that hands a recording's steps to the
+// game (Replay); the recorder ties them to the game's waits and keyboard
+// calls.
 //
 // Its states:
 //
-//   state             machine time            keys from   becomes
-//   replay, virtual   as fast as it goes      recording   live, at the end of
-//   replay, as played live clock x speed      recording     the recording or at a
-//                                                           wait it never ends
-//   live              the live clock          the player  closed, when the run ends
-//   closed            stands                  none        (the program unwinds)
+//   state             machine time            keys from      becomes
+//   replay, virtual   as fast as it goes      the Replay     live, when the Replay
+//   replay, as played live clock x speed      the Replay       is over, or at a
+//                                                              wait it never ends
+//   live              the live clock          the player     closed, when the run ends
+//   closed            stands                  none           (the program unwinds)
+//
+// While a replay plays, the live host still has its turns (the window kept
+// alive, F-keys read), but what it did to the keyboard is undone: the keys
+// are the Replay's alone. The Replay writes its steps into the recording
+// as they are done; once live, the recorder writes the player's.
 //
 // Which keyboard call the game makes (a poll or a wait for a key) it says
 // itself (Machine::keyboard_call).
@@ -54,6 +60,7 @@
 #include "host/common/runs/keyboard_watch.h"
 #include "host/common/runs/paced_clock.h"
 #include "host/common/runs/recording_writer.h"
+#include "host/common/runs/replay.h"
 #include "host/common/runs/run_output.h"
 #include "host/common/runs/script.h"
 #include "host/common/sound/sound_log.h"
@@ -70,7 +77,7 @@ struct RestartRequest {
   std::string recording;
 };
 
-class Recorder : public Host, private ScriptHost {
+class Recorder : public Host {
  public:
   // The recorder in front of `live`, for a run that starts at the time of
   // day `start_clock` (seconds since midnight).
@@ -161,14 +168,6 @@ class Recorder : public Host, private ScriptHost {
   enum class Mode { live, replay_virtual, replay_as_played };
   using Mark = KeyboardMark;
 
-  // ScriptHost, for the replay
-  double script_now() override { return clock_; }
-  void wake_at(double t) override { replay_wake_ = t; }
-  void advance_clock(double seconds) override;
-  void take_shot(Machine&, const ScriptStep&) override {}
-  void script_ended(Machine& m, const ScriptStep* quit) override;
-  void step_started(const ScriptStep& step) override;
-
   void live_wait(Machine& m, double t, bool wake_on_key, std::uint64_t presses);
   // Returns true when the wait is over.
   bool replay_wait(Machine& m, double t, bool wake_on_key, std::uint64_t presses);
@@ -219,7 +218,6 @@ class Recorder : public Host, private ScriptHost {
   // The moment now, inside the wait the game is in (or at the last call).
   double moment_now() const;
   bool sounding() const;
-  void finish_step_under_way();
   // Seals the recording (the time that passed too) when a second has gone
   // since the last seal, and hands it to its sink.
   void seal_if_due();
@@ -253,15 +251,12 @@ class Recorder : public Host, private ScriptHost {
 
   SoundLog sound_;
 
-  // The replay: its runner, the moment it wants to go on at, the step of
-  // it under way (polls and waits are written once they are done) and
-  // when the live host last had a turn.
-  std::optional<ScriptRunner> runner_;
-  double replay_wake_ = kNever;
-  std::optional<ScriptStep> step_under_way_;
+  // The replay, if there is one, and when the live host last had a turn
+  // while it ran on the virtual clock.
+  std::optional<Replay> replay_;
   double last_service_ = 0;
 
-  static constexpr double kNever = 1e300;
+  static constexpr double kNever = Replay::kNever;
 };
 
 }  // namespace wumple
