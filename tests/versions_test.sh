@@ -2,7 +2,8 @@
 # One version everywhere: the programs' --version, the manual pages, the
 # metainfo's release and the change log's top entry all name the build's
 # version, and the manual page, the metainfo and the change log the same
-# release date.
+# release date. And each program's manual page names every option of the
+# usage its --help prints.
 # Usage: versions_test.sh VERSION SOURCE_DIR BUILD_DIR PROGRAM...
 set -euo pipefail
 version=$1 source=$2 build=$3
@@ -12,6 +13,19 @@ fail() { echo "$*"; exit 1; }
 for program in "$@"; do
   said=$("$program" --version)
   [ "$said" = "$(basename "$program") $version" ] || fail "$program --version says '$said', not $version"
+done
+
+# The usage is the --help text up to its first empty line; in the page an
+# option is written with its dashes escaped (\-\-speed).
+for program in "$@"; do
+  page="$build/$(basename "$program").6"
+  [ -f "$page" ] || fail "no manual page $page"
+  usage=$("$program" --help 2>&1 | sed '/^$/q' || true)
+  options=$(grep -o -- '--[a-z][a-z-]*' <<<"$usage" | sort -u)
+  [ -n "$options" ] || fail "$program --help names no options"
+  for option in $options; do
+    grep -qF -- "${option//-/\\-}" "$page" || fail "$(basename "$page") does not name $option"
+  done
 done
 
 # .TH NAME 6 DATE "Wumple VERSION" "Games", in every manual page.

@@ -195,8 +195,8 @@ std::string default_settings_text(std::string_view binding_section) {
   std::string t;
   t += "# Wumple's settings, read at every start. One setting a line, \"name = value\";\n";
   t += "# \"#\" starts a comment. The game wrote this file on its first run; it\n";
-  t += "# changes only the values it remembers (fullscreen, window, volume, mute)\n";
-  t += "# and keeps everything else as you left it. A line it cannot read is\n";
+  t += "# changes only the values it remembers (fullscreen, window, volume, mute,\n";
+  t += "# speed) and keeps everything else as you left it. A line it cannot read is\n";
   t += "# reported with its number when the game starts, and left out.\n";
   t += "\n";
   t += "# Start fullscreen: yes or no (Alt+Enter or F11 switches while you play).\n";
