@@ -323,6 +323,75 @@ describe('what the page keeps', () => {
   }
 });
 
+describe('a shared campaign on the page', () => {
+  // A campaign link holding one board (the shipped le1.iso, as a maker
+  // might share it unchanged), made by the page's own module.
+  const campaignLink = page => page.evaluate(async () => {
+    const { campaignFragment } = await import('./campaign-link.js');
+    const text = window.Module.FS.readFile('/game/le1.iso', { encoding: 'utf8' });
+    return `${location.origin}/index.html#${await campaignFragment([{ name: 'le1.iso', text }])}`;
+  });
+  const keptRuns = page => page.evaluate(() => Object.keys(localStorage).filter(k => k.startsWith('wumple.runs/'))
+    .sort().map(k => `${k} ${localStorage.getItem(k).length}`));
+
+  // The runs kept in the browser are the shipped campaign's: a shared
+  // campaign neither offers to go on with them nor writes over them.
+  test('the shipped campaign\'s run is not offered on a shared campaign, and its runs leave it as it was', async () => {
+    const { page, errors, close } = await open(server.url);
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    await page.keyboard.press('1');
+    await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
+    await sleep(1500);  // the run sealed
+    await page.goto(await campaignLink(page));
+    await page.waitForFunction(() => window.wumple && document.getElementById('shared-campaign'));
+    // What the shipped campaign's page left in the storage as it was left.
+    const kept = await keptRuns(page);
+    assert.ok(kept.some(k => k.startsWith('wumple.runs/resume ')), `a run to go on with is kept: ${kept}`);
+    assert.equal((await waitForScreen(page, title)).differing, 0, 'the shared campaign\'s title');
+    await sleep(1500);
+    assert.equal(await page.$eval('#resume', e => e.hidden), true, 'no offer to go on');
+    await page.keyboard.press('F9');
+    await sleep(1000);
+    assert.equal((await waitForScreen(page, title)).differing, 0, 'F9 left it at the title');
+    await page.keyboard.press('1');
+    await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
+    await page.keyboard.press('F8');
+    await sleep(1500);
+    assert.deepEqual(await keptRuns(page), kept, 'the kept runs as they were');
+
+    await page.goto(server.url);
+    await page.waitForFunction(() => !document.getElementById('resume').hidden, { timeout: 10000 });
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
+  // The session's words and the shared campaign's line, on a wide page and
+  // on a phone's, where they wrap: one under the other.
+  test('the page\'s lines over the picture never cover one another', async () => {
+    const { page, errors, close } = await open(server.url);
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    await page.goto(await campaignLink(page));
+    await page.waitForFunction(() => window.wumple && document.getElementById('shared-campaign'));
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    await page.keyboard.press('1');
+    await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
+    const lines = () => page.evaluate(() => [...document.getElementById('lines').children]
+      .filter(e => !e.hidden && e.getClientRects().length)
+      .map(e => { const r = e.getBoundingClientRect(); return { id: e.id, top: r.top, bottom: r.bottom }; }));
+    for (const viewport of [{ width: 1024, height: 768 }, { width: 390, height: 844 }]) {
+      await page.setViewport(viewport);
+      await page.keyboard.press('F8');
+      await page.waitForFunction(() => !document.getElementById('runs-message').hidden, { timeout: 5000 });
+      const shownLines = await lines();
+      assert.deepEqual(shownLines.map(l => l.id).sort(), ['runs-message', 'shared-campaign'], JSON.stringify(shownLines));
+      const [a, b] = shownLines;
+      assert.ok(a.bottom <= b.top || b.bottom <= a.top, `${viewport.width} px: ${JSON.stringify(shownLines)}`);
+    }
+    assert.deepEqual(errors, []);
+    await close();
+  });
+});
+
 describe('the site as hosts serve it', () => {
   test('.js served as application/octet-stream: the page plays and its sound worklet loads', async () => {
     const untyped = await serve([site], { untyped: true });

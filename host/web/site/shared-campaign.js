@@ -19,7 +19,7 @@ function line(text, back) {
     a.textContent = 'Play the shipped campaign';
     p.append(' ', a);
   }
-  document.getElementById('stage').append(p);
+  document.getElementById('lines').append(p);
   // Shown a while, then with the mouse, as the page's other links.
   setTimeout(() => p.classList.add('quiet'), 10000);
 }

@@ -20,6 +20,10 @@ const WumpleRuns = (() => {
   const resumeButton = document.getElementById('resume');
   const downloadButton = document.getElementById('download');
   let dir = null;
+  // A shared campaign's runs are its own: the browser's storage holds the
+  // shipped campaign's, which neither go on with nor make way for runs on
+  // other boards, so such runs are played from a folder that is not kept.
+  let keeping = true;
   let seen = new Map();  // name -> "mtime size" as last kept
   let saidNotKept = false;
 
@@ -60,7 +64,7 @@ const WumpleRuns = (() => {
     return now;
   }
   function keep() {
-    if (dir === null) return;
+    if (dir === null || !keeping) return;
     const now = list();
     for (const [name, stamp] of now) {
       if (seen.get(name) === stamp) continue;
@@ -84,13 +88,14 @@ const WumpleRuns = (() => {
   }
   function restore(folder) {
     dir = folder;
+    keeping = !window.wumpleSharedCampaign;
     try {
       Module.FS.mkdir(dir);
     } catch {
       // There already.
     }
     try {
-      for (let i = 0; i < localStorage.length; ++i) {
+      for (let i = 0; keeping && i < localStorage.length; ++i) {
         const key = localStorage.key(i);
         if (!key.startsWith(kPrefix)) continue;
         const name = key.slice(kPrefix.length);
