@@ -365,6 +365,26 @@ describe('a shared campaign on the page', () => {
     await close();
   });
 
+  // The workshop's "Share campaign" with nothing changed gives such a link.
+  test('a shared campaign link that changes no board says it is the shipped campaign, and the run left is offered', async () => {
+    const { page, errors, close } = await open(server.url);
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    await page.keyboard.press('1');
+    await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
+    await sleep(1500);  // the run sealed
+    const link = await page.evaluate(async () => {
+      const { campaignFragment } = await import('./campaign-link.js');
+      return `${location.origin}/index.html#${await campaignFragment([])}`;
+    });
+    await page.goto(link);
+    await page.waitForFunction(() => window.wumple && document.getElementById('shared-campaign'));
+    assert.equal(await page.$eval('#shared-campaign', p => p.textContent),
+      'This shared campaign changes no boards: it is the shipped campaign.');
+    await page.waitForFunction(() => !document.getElementById('resume').hidden, { timeout: 10000 });
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
   // The session's words and the shared campaign's line, on a wide page and
   // on a phone's, where they wrap: one under the other.
   test('the page\'s lines over the picture never cover one another', async () => {

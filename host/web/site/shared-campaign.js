@@ -28,9 +28,13 @@ window.wumpleSharedCampaign = null;
 if (new URLSearchParams(location.hash.slice(1)).has('campaign')) {
   try {
     const files = await campaignOf(location.hash.slice(1));
-    window.wumpleSharedCampaign = files;
     const names = files.map(f => f.name).join(', ');
-    line(`A shared campaign: ${files.length} board${files.length === 1 ? '' : 's'} changed (${names}).`, true);
+    // A link that changes no board is the shipped campaign, played and kept as such.
+    if (files.length === 0) line('This shared campaign changes no boards: it is the shipped campaign.', false);
+    else {
+      window.wumpleSharedCampaign = files;
+      line(`A shared campaign: ${files.length} board${files.length === 1 ? '' : 's'} changed (${names}).`, true);
+    }
   } catch (e) {
     line(`The shared campaign was not opened: ${e.message}. This is the shipped campaign.`, false);
   }
