@@ -167,10 +167,15 @@ int play_from_level(WebHost& host, GameState& g, int level, bool as_played) {
 
 // The page's host: the game's controls under the page's settings, and the
 // tab's title naming the level and attempt (`title`, which reads the game).
+// F8 is the page's slot key (see run_key), so the speed, which the window
+// steps with F8, is set in the settings panel here; a player may still bind
+// a key of their own to it.
 WebHostOptions host_options(const std::shared_ptr<GameTitle>& title) {
   WebHostOptions o;
   o.default_bindings = default_bindings();
-  o.first_settings = default_settings_text(bindings_section(o.default_bindings));
+  o.default_bindings.unbind_key({NamedKey::f8, 0, {}});
+  o.first_settings =
+      default_settings_text(bindings_section(o.default_bindings), "the settings panel's Game speed sets it here");
   o.title = [title](const Machine& m) { return (*title)(m); };
   return o;
 }
