@@ -23,13 +23,16 @@
 #include <vector>
 
 #include "front/controls.h"
+#include "front/game_progress.h"
 #include "front/game_title.h"
 #include "front/worm_icon.h"
 #include "host/capture/screen_image.h"
 #include "host/common/input/bindings.h"
 #include "host/common/settings/command_line.h"
+#include "host/common/runs/script.h"
 #include "host/common/runs/session.h"
 #include "host/common/settings/settings.h"
+#include "host/common/settings/settings_file.h"
 #include "host/common/clock/time_of_day.h"
 #include "host/sdl/message_box.h"
 #include "host/sdl/sdl_host.h"
@@ -71,8 +74,20 @@ void tell_player(const std::string& text) {
   show_message_box("Wumple", wrapped(sentence, 64));
 }
 
+// Whether the launcher fills `folder` with the installed level files at
+// every start: it says so for the folder it gave the game, never for one
+// the player chose with --data.
+bool launcher_fills(const std::string& folder) {
+  const char* filled = std::getenv("WUMPLE_FILLED_DATA");
+  if (!filled || !*filled) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(filled, folder, ec);
+}
+
 // What the player can do about a failure of the machine, beside its own
-// message: which file, in which folder, and what to do.
+// message: which file, in which folder, and what to do. The file's name is
+// never the first word: the sentence is capitalised, the name is kept as
+// it is.
 std::string explain_failure(const PlatformFailure& failure, const std::string& folder) {
   const std::string what = failure.what();
   const std::string& file = failure.file;
@@ -81,13 +96,14 @@ std::string explain_failure(const PlatformFailure& failure, const std::string& f
       installed && *installed ? " The installed level files are in " + std::string(installed) + "." : "";
   if (file.empty()) return what + ".";
   if (what == kFileNotFound) {
-    return "the game looked for " + file + " in " + folder + " and it is not there." + installed_copy +
-           " Start wumple again to have a missing level file put back, copy " + file +
+    const std::string put_back = launcher_fills(folder) ? " Start wumple again to have a missing level file put back," : "";
+    return "the game looked for " + file + " in " + folder + " and it is not there." + installed_copy + put_back +
+           (put_back.empty() ? " Copy " : " copy ") + file +
            " there yourself, or start the game with --data DIR in a folder that holds the level files.";
   }
   if (what == kInputPastEnd) {
-    return file + " in " + folder + " ended before the board's end marker (a line holding only *). See what is " +
-           "wrong with: wumple-level check " + folder + "/" + file + "." + installed_copy;
+    return "the level file " + file + " in " + folder + " ended before the board's end marker (a line holding only " +
+           "*). See what is wrong with: wumple-level check " + folder + "/" + file + "." + installed_copy;
   }
   if (what == kPermissionDenied) {
     return "the game may not use " + file + " in " + folder + ". Make the folder and the file yours to read and " +
@@ -106,6 +122,8 @@ struct SettingsFile {
   std::string path;
   std::string text;
   bool found = false;
+  // Found but unusable: the game never writes over it.
+  bool left_alone = false;
   Settings settings;
   Bindings bindings = default_bindings();
 };
@@ -114,13 +132,17 @@ SettingsFile load_settings() {
   SettingsFile f;
   f.path = settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (f.path.empty()) return f;
-  std::ifstream in(f.path, std::ios::binary);
-  if (in) {
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    f.text = bytes.str();
+  const SettingsFileText on_disk = read_settings_file(f.path);
+  if (on_disk.state == SettingsFileText::unusable) {
+    // The player's file, whatever is wrong with it: not written over.
+    std::fprintf(stderr, "wumple: cannot use the settings file %s (%s); the game plays on its defaults and leaves the "
+                 "file as it is\n", f.path.c_str(), on_disk.why.c_str());
     f.found = true;
+    f.left_alone = true;
+    return f;
   }
+  f.found = on_disk.state == SettingsFileText::read;
+  f.text = on_disk.text;
   std::vector<SettingsProblem> problems;
   f.settings = read_settings(f.text, problems);
   f.bindings.apply(f.settings.bindings, problems);
@@ -132,16 +154,10 @@ SettingsFile load_settings() {
   return f;
 }
 
-// Writes the settings file whole or not at all.
-bool save_settings_text(const std::string& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!(out << text) || !out.flush()) return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+// Writes the settings file whole or not at all, and says so when it cannot.
+void save_settings_text(const std::string& path, const std::string& text) {
+  const std::string fault = replace_settings_file(path, text);
+  if (!fault.empty()) std::fprintf(stderr, "wumple: could not write the settings file %s: %s\n", path.c_str(), fault.c_str());
 }
 
 // Where the screen-shot key puts its pictures: $XDG_PICTURES_DIR/wumple,
@@ -153,7 +169,7 @@ std::string screenshot_folder() {
 }
 
 // The window as the settings and the command line ask for it.
-SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const GameState& g) {
+SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const std::shared_ptr<GameTitle>& title) {
   SdlHostOptions o;
   o.bindings = bindings;
   o.gamepads = true;
@@ -163,6 +179,9 @@ SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const
   // The session's recorder keeps the machine's clock.
   o.moments_on_ticks = true;
   o.scaling = s.scaling;
+  o.speed = s.assists.speed;
+  o.palette = s.assists.palette;
+  o.repeat_timing = repeat_timing(s.assists.repeat_delay_ms, s.assists.repeat_rate, s.assists.one_press_one_step);
   o.volume = s.volume;
   o.mute = s.mute;
   o.window_size = std::pair{s.window_width, s.window_height};
@@ -171,7 +190,7 @@ SdlHostOptions window_options(const Settings& s, const Bindings& bindings, const
   constexpr int kIconSize = 64;
   o.icon_size = kIconSize;
   o.icon_rgba = worm_icon(kIconSize);
-  o.title = [title = std::make_shared<GameTitle>(g)](const Machine& m) { return (*title)(m); };
+  o.title = [title](const Machine& m) { return (*title)(m); };
   return o;
 }
 
@@ -183,13 +202,16 @@ std::vector<std::pair<std::string, std::string>> remembered(const WindowState& w
   s.window_height = w.window_height;
   s.volume = w.volume;
   s.mute = w.mute;
-  return remembered_values(s);
+  std::vector<std::pair<std::string, std::string>> values = remembered_values(s);
+  // The speed the player stepped to (F8), as the page keeps it too.
+  values.emplace_back("speed", std::to_string(w.speed));
+  return values;
 }
 
 // What the player changed of the window during the run goes into the
 // settings file; all else in it stays as it was.
 void remember(const SettingsFile& file, const WindowState& at_start, const WindowState& at_end) {
-  if (file.path.empty()) return;
+  if (file.path.empty() || file.left_alone) return;
   std::vector<std::pair<std::string, std::string>> changed;
   const auto before = remembered(at_start), after = remembered(at_end);
   for (std::size_t i = 0; i < after.size(); ++i) {
@@ -197,22 +219,21 @@ void remember(const SettingsFile& file, const WindowState& at_start, const Windo
   }
   if (changed.empty()) return;
   // Read again: the player may have edited it while the game ran.
-  std::string text;
-  if (std::ifstream in(file.path, std::ios::binary); in) {
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
+  const SettingsFileText now = read_settings_file(file.path);
+  if (now.state == SettingsFileText::unusable) {
+    std::fprintf(stderr, "wumple: cannot use the settings file %s any more (%s); what changed is not kept\n",
+                 file.path.c_str(), now.why.c_str());
+    return;
   }
-  if (!save_settings_text(file.path, update_settings_text(text, changed))) {
-    std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
-  }
+  save_settings_text(file.path, update_settings_text(now.text, changed));
 }
 
 // The player's folder for recordings: $XDG_DATA_HOME/wumple/recordings,
-// else ~/.local/share/wumple/recordings; "" when there is no home.
+// else ~/.local/share/wumple/recordings; "" when there is no home. A
+// relative XDG_DATA_HOME is ignored, as the XDG rules say.
 std::string recordings_folder() {
   const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data) return std::string(data) + "/wumple/recordings";
+  if (data && data[0] == '/') return std::string(data) + "/wumple/recordings";
   const char* home = std::getenv("HOME");
   if (home && *home) return std::string(home) + "/.local/share/wumple/recordings";
   return "";
@@ -249,6 +270,15 @@ std::string failure_title(const PlatformFailure& failure) {
   return std::string("Wumple: ") + failure.what() + ": " + failure.file;
 }
 
+// `path` as the player meant it: relative to where the command was typed,
+// which is not where the game plays (it moves into its folder first).
+std::string from_where_typed(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+  return ec ? path : whole.string();
+}
+
 int run(const CommandLine& line) {
   SettingsFile file = load_settings();
   // The run's settings: the file's, with the command line's for this run.
@@ -257,23 +287,25 @@ int run(const CommandLine& line) {
   if (line.window) std::tie(settings.window_width, settings.window_height) = *line.window;
   if (line.volume) settings.volume = *line.volume;
   if (line.mute) settings.mute = true;
+  if (line.speed) settings.assists.speed = *line.speed;
 
   // The outside program of the menu's "5) Exit" (gof.exe) finds the game
   // it is to end by this number, among its own parents.
   ::setenv("WUMPLE_GAME_PID", std::to_string(::getpid()).c_str(), 1);
 
   GameState g;
-  SdlHost host(window_options(settings, file.bindings, g));
+  GameProgress progress(g);
+  const auto title = std::make_shared<GameTitle>(g);
+  SdlHost host(window_options(settings, file.bindings, title));
   const WindowState at_start = host.window_state();
   if (!file.found && !file.path.empty()) {
     file.text = default_settings_text(bindings_section(default_bindings()));
-    if (!save_settings_text(file.path, file.text)) {
-      std::fprintf(stderr, "wumple: could not write the settings file %s\n", file.path.c_str());
-    }
+    save_settings_text(file.path, file.text);
   }
   SessionOptions options;
   options.folder = recordings_folder();
   options.time_of_day = local_time_of_day();
+  options.speed = settings.assists.speed;
   if (line.record) options.record = *line.record;
   if (line.replay) options.replay = *line.replay;
   // For tests and bug reports: the sound log of the run, and its last
@@ -283,6 +315,7 @@ int run(const CommandLine& line) {
   Session session(host, options);
   // The session's words go over the picture (an empty one takes the last
   // away) and to stderr.
+  host.on_speed([&session](int speed) { session.speed_changed(speed); });
   session.tell = [&host](const std::string& message, double seconds) {
     if (!message.empty()) std::fprintf(stderr, "wumple: %s\n", message.c_str());
     host.tell(message, seconds);
@@ -298,10 +331,15 @@ int run(const CommandLine& line) {
     if (!sentence.empty()) sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
     host.tell(sentence + " Press a key to end the game.", 0, failure_title(failure));
   };
+  // The game tells the session when there is a game to go on with; the
+  // title follows every turn of the game, a replay's too, so that it
+  // counts each attempt.
+  session.phase = [&progress] { return progress.phase(); };
+  session.on_turn = [&title](const Machine& m) { (*title)(m); };
   host.take_keys([&session](const HostKey& key) { return run_key(session, key); });
-  const int status = session.run([&g](Machine& m) {
+  const int status = session.run([&g, &progress](Machine& m) {
     g = GameState{};
-    run_game(m, g);
+    progress.run_game(m, g);
   });
   remember(file, at_start, host.window_state());
   return status;
@@ -323,6 +361,25 @@ int main(int argc, char** argv) {
     std::printf("wumple %s\n", WUMPLE_VERSION);
     return 0;
   }
+  // Files named on the command line, and the ones the tests name, are
+  // where the player typed them, whichever folder the game plays in.
+  CommandLine typed = line;
+  if (typed.record) typed.record = from_where_typed(*typed.record);
+  if (typed.replay) {
+    typed.replay = from_where_typed(*typed.replay);
+    // What is no recording at all (a folder, a device, an empty file) is a
+    // command line that cannot be followed.
+    try {
+      read_script_file(*typed.replay, PathFrom::player);
+    } catch (const ScriptError& e) {
+      std::fprintf(stderr, "wumple: cannot replay %s: %s\n", line.replay->c_str(), e.what());
+      return 2;
+    }
+  }
+  for (const char* name : {"WUMPLE_SOUND_LOG", "WUMPLE_LAST_SCREEN"}) {
+    const std::string value = environment(name);
+    if (!value.empty()) ::setenv(name, from_where_typed(value).c_str(), 1);
+  }
   if (line.data && ::chdir(line.data->c_str()) != 0) {
     tell_player("cannot play in the folder " + *line.data + ": it could not be made or opened (" +
                 std::strerror(errno) +
@@ -331,7 +388,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return run(line);
+    return run(typed);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wumple: %s\n", e.what());
     return 1;

@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "host/headless/headless_host.h"
@@ -23,7 +21,12 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: wumple-headless [--dir DIR] [--clock HH:MM:SS.hh] [--sound-log FILE] [--wav FILE]\n"
-    "                       [--final-shot FILE] SCRIPT\n";
+    "                       [--final-shot FILE] SCRIPT\n"
+    "       wumple-headless --version\n";
+
+// The exit status of a run whose shot, sound log or WAV could not be
+// written.
+constexpr int kUnwritten = 3;
 
 struct Options {
   std::string dir, sound_log, wav, final_shot, script;
@@ -72,26 +75,21 @@ std::string from_start(const std::string& cwd, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("wumple-headless %s\n", WUMPLE_VERSION);
+    return 0;
+  }
   Options o;
   if (!parse_options(argc, argv, o)) {
     std::cerr << kUsage;
     return 2;
   }
   Script script;
-  {
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) {
-      std::cerr << "wumple-headless: cannot read script " << o.script << '\n';
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-      script = read_script(text.str());
-    } catch (const ScriptError& e) {
-      std::cerr << "wumple-headless: " << o.script << ": " << e.what() << '\n';
-      return 2;
-    }
+  try {
+    script = read_script(read_script_file(o.script, PathFrom::player));
+  } catch (const ScriptError& e) {
+    std::cerr << "wumple-headless: " << o.script << ": " << e.what() << '\n';
+    return 2;
   }
   char cwd_buffer[4096];
   const std::string cwd = getcwd(cwd_buffer, sizeof cwd_buffer) ? cwd_buffer : ".";
@@ -99,6 +97,7 @@ int main(int argc, char** argv) {
   std::vector<ScriptStep>& steps = script.steps;
   for (ScriptStep& s : steps)
     if (s.kind == ScriptStep::shot) s.text = from_start(cwd, s.text);
+  const Options typed = o;
   o.final_shot = from_start(cwd, o.final_shot);
   o.sound_log = from_start(cwd, o.sound_log);
   o.wav = from_start(cwd, o.wav);
@@ -118,14 +117,21 @@ int main(int argc, char** argv) {
   close_files(m);
   host.speaker_silence(host.now());
 
-  if (!o.final_shot.empty() && !write_screen_shot(m, o.final_shot))
-    std::cerr << "wumple-headless: cannot write " << o.final_shot << '\n';
-  if (!o.sound_log.empty() && !host.sound_log().write(o.sound_log))
-    std::cerr << "wumple-headless: cannot write " << o.sound_log << '\n';
+  // A file asked for that cannot be written fails the run (unless the
+  // game's own status already says it failed); it is named as typed.
+  bool written = true;
+  auto check = [&](bool ok, const std::string& as_typed) {
+    if (ok) return;
+    std::cerr << "wumple-headless: cannot write " << as_typed << '\n';
+    written = false;
+  };
+  if (!o.final_shot.empty()) check(write_screen_shot(m, o.final_shot), typed.final_shot);
+  if (!o.sound_log.empty()) check(host.sound_log().write(o.sound_log), typed.sound_log);
   if (!o.wav.empty()) {
     std::vector<std::int16_t> samples;
     render_to_samples(host.sound(), samples);
-    if (!write_wav(o.wav, samples, SpeakerSynth::kRate)) std::cerr << "wumple-headless: cannot write " << o.wav << '\n';
+    check(write_wav(o.wav, samples, SpeakerSynth::kRate), typed.wav);
   }
+  if (!written && status == 0) return kUnwritten;
   return status;
 }

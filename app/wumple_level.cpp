@@ -11,14 +11,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "levelkit/campaign.h"
 #include "levelkit/forgiveness.h"
+#include "levelkit/forgiveness_report.h"
 #include "levelkit/level_tools.h"
 #include "levelkit/solver.h"
 #include "level/level.h"
 #include "host/capture/screen_image.h"
+#include "host/common/settings/assists.h"
 
 using namespace wumple;
 
@@ -26,9 +30,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: wumple-level check FILE...\n"
-    "       wumple-level render --level N [--dir DIR] [--as-played] OUT.png\n"
+    "       wumple-level render --level N [--dir DIR] [--as-played] [--palette P] OUT.png\n"
     "       wumple-level solve --level N [--dir DIR] [--free | --forgiving] [--out FILE]\n"
     "       wumple-level forgiveness [--level N] [--dir DIR] [--trials T] [--seed S] [--jobs J]\n"
+    "                                [--speed PERCENT]\n"
+    "       wumple-level --version\n"
     "\n"
     "For level makers, from the source folder, with the tools of your build folder:\n"
     "  wumple-level check data/*.iso data/l1.txt                # every file read as meant?\n"
@@ -47,6 +53,8 @@ constexpr const char* kUsage =
     "                their checker shades. The band of levels 13 to 15 is shown as a fresh\n"
     "                phase paints it; --as-played instead plays the earlier levels by their\n"
     "                solved routes, so that the band stands as it does in a real run.\n"
+    "  --palette P   the picture in the colours a player sees with the palette P: classic\n"
+    "                (the game's own, the default), protan, deutan or tritan.\n"
     "  solve         the shortest way to the pellet of level index N, at 30 frames a second,\n"
     "                as a wumple-headless script from the title: levels 0 to N-1 by their own\n"
     "                routes, then level N. A key at most every third frame (as a person\n"
@@ -67,6 +75,9 @@ constexpr const char* kUsage =
     "                default 400, from seed S, default 1: the same figures on every run).\n"
     "                Moved keys keep their order; keys moved onto one frame are read one a\n"
     "                frame, as the keyboard buffer hands them over. J threads (default 4).\n"
+    "  --speed P     the game played at P per cent (50 to 100 in steps of 10): the same\n"
+    "                frames, and each window and move also in the real milliseconds a\n"
+    "                player meets at that speed (a frame lasts 33.3 ms at 100, 66.7 at 50).\n"
     "  --dir DIR     the folder of the level files (default: the current one)\n";
 
 int usage() {
@@ -91,6 +102,8 @@ struct Options {
   int trials = 400;
   unsigned long long seed = 1;
   int jobs = 4;
+  int speed = 100;
+  ColourPalette palette = ColourPalette::classic;
   std::string out;
   std::vector<std::string> words;
 };
@@ -120,6 +133,16 @@ bool parse_options(int argc, char** argv, int first, Options& o) {
       o.free_pace = true;
     } else if (a == "--forgiving") {
       o.forgiving = true;
+    } else if (a == "--palette") {
+      if (i + 1 >= argc) return false;
+      const std::optional<ColourPalette> p = parse_palette(argv[++i]);
+      if (!p) return false;
+      o.palette = *p;
+    } else if (a == "--speed") {
+      if (i + 1 >= argc) return false;
+      const std::optional<int> speed = parse_speed(argv[++i]);
+      if (!speed) return false;
+      o.speed = *speed;
     } else if (a == "--trials" || a == "--seed" || a == "--jobs") {
       if (i + 1 >= argc) return false;
       char* end = nullptr;
@@ -168,7 +191,12 @@ int run_render(const Options& o) {
     std::cerr << "wumple-level: " << error << "\n";
     return 1;
   }
-  if (!write_screen_image(m.play_screen, out)) {
+  // The picture in the palette's colours; the machine's screen is as the
+  // game drew it.
+  Screen shown = m.play_screen;
+  const std::vector<Rgb> colours = shown_colours(shown, o.palette);
+  shown.palette = colours.data();
+  if (!write_screen_image(shown, out)) {
     std::cerr << "wumple-level: cannot write " << out << "\n";
     return 2;
   }
@@ -227,8 +255,8 @@ int run_forgiveness(const Options& o) {
   std::string failure;
   const std::vector<LevelForgiveness> levels = measure_forgiveness(first, last, o.trials, o.seed, o.jobs, failure);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  for (const LevelForgiveness& lf : levels) std::cout << forgiveness_report(lf) << "\n";
-  std::cout << forgiveness_table(levels);
+  for (const LevelForgiveness& lf : levels) std::cout << forgiveness_report(lf, o.speed) << "\n";
+  std::cout << forgiveness_table(levels, o.speed);
   std::cout << "(" << o.trials << " trials a spread, seed " << o.seed << ")\n";
   for (const LevelForgiveness& lf : levels) std::fprintf(stderr, "level %2d: %.2f s\n", lf.level, lf.seconds);
   std::fprintf(stderr, "%.2f s with %d threads\n", seconds, o.jobs);
@@ -244,6 +272,10 @@ int run_forgiveness(const Options& o) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
+  if (command == "--version" && argc == 2) {
+    std::printf("wumple-level %s\n", WUMPLE_VERSION);
+    return 0;
+  }
   Options o;
   if (!parse_options(argc, argv, 2, o)) return usage();
   if (command == "check") {

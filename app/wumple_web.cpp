@@ -2,8 +2,13 @@
 // player's keys and touches, or, given `--script FILE`, a wumple-headless
 // script on a virtual clock that gives the page a turn between its steps
 // (shots go to window.wumple.shots); given `--level N`, the campaign from
-// level N, as the level workshop plays its boards. The game plays in its
+// level N, as the level workshop plays its boards (with `--as-played`, as a
+// campaign run reaches it). The game plays in its
 // folder of the page's file system, which the page keeps between visits.
+// The whole game is a session of runs as in the window: every run recorded
+// into the runs' folder, which the page keeps too, and the game left in the
+// middle offered to go on with (F9, or the page's button); given
+// `--replay FILE`, a recording first, at the pace it was played.
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,14 +22,17 @@
 #include <vector>
 
 #include "front/controls.h"
+#include "front/game_progress.h"
 #include "front/game_title.h"
 #include "host/common/clock/time_of_day.h"
+#include "host/common/runs/session.h"
 #include "host/common/settings/settings.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/web/page.h"
 #include "host/web/page_audio.h"
 #include "host/web/page_picture.h"
+#include "host/web/page_runs.h"
 #include "host/web/web_host.h"
 #include "levelkit/workshop.h"
 #include "platform/machine.h"
@@ -140,34 +148,109 @@ int play(WebHost& host, const std::function<void(Machine&)>& game) {
   return end_game(status);
 }
 
-// The campaign from level `level` on, with the state the boards before it
-// leave (as the level workshop's picture has it), until the player leaves a
-// level or the campaign ends.
-int play_from_level(WebHost& host, GameState& g, int level) {
-  return play(host, [&g, level](Machine& m) {
-    g = state_before_level(level);
-    select_screen(m, ScreenMode::play);
+// The campaign from level `level` on, until the player leaves a level or
+// the campaign ends. `as_played`: as a campaign run reaches it, the levels
+// before played by their routes first (quickly, unseen); otherwise, or when
+// an earlier level stops such a run, with the state the boards before it
+// leave when drawn (as the level workshop's picture has it).
+int play_from_level(WebHost& host, GameState& g, int level, bool as_played) {
+  return play(host, [&g, &host, level, as_played](Machine& m) {
+    const std::string why = as_played ? play_up_to_level(level, m, host, g) : "not asked for";
+    if (!why.empty()) {
+      if (as_played) std::cerr << "wumple: level " << level << " from the boards drawn: " << why << "\n";
+      g = state_before_level(level);
+      select_screen(m, ScreenMode::play);
+    }
     run_level_loop(m, g);
   });
 }
 
 // The page's host: the game's controls under the page's settings, and the
-// tab's title naming the level and attempt, read from `g`.
-WebHostOptions host_options(const GameState& g) {
+// tab's title naming the level and attempt (`title`, which reads the game).
+WebHostOptions host_options(const std::shared_ptr<GameTitle>& title) {
   WebHostOptions o;
   o.default_bindings = default_bindings();
   o.first_settings = default_settings_text(bindings_section(o.default_bindings));
-  o.title = [title = std::make_shared<GameTitle>(g)](const Machine& m) { return (*title)(m); };
+  o.title = [title](const Machine& m) { return (*title)(m); };
   return o;
+}
+
+// The page's folder of runs: recordings, saved moments, the note of the
+// run to resume.
+constexpr const char* kRunsFolder = "/runs";
+
+// The page's keys for runs: F9 goes on with the game left, F10 fast
+// forwards a replay, F4 picks the next slot, as in the window. The window's
+// F5 reloads a page, so the page saves in the slot on F8 and returns to it
+// on Shift+F8.
+bool run_key(Session& session, const HostKey& key) {
+  if (key.mods.ctrl || key.mods.alt) return false;
+  if (key.named == NamedKey::f8) return session.key(key.mods.shift ? SessionKey::load : SessionKey::save);
+  if (key.mods.shift) return false;
+  switch (key.named) {
+    case NamedKey::f9:
+      return session.key(SessionKey::resume);
+    case NamedKey::f10:
+      return session.key(SessionKey::fast_forward);
+    case NamedKey::f4:
+      return session.key(SessionKey::next_slot);
+    default:
+      return false;
+  }
+}
+
+// The whole game, recorded, until it ends (its state in `g`, which the
+// tab's title reads): a failure is shown until the player goes on; the exit
+// status.
+int play_recorded(WebHost& host, GameState& g, const std::shared_ptr<GameTitle>& title, const std::string& replay) {
+  page::restore_runs(kRunsFolder);
+  SessionOptions options;
+  options.folder = kRunsFolder;
+  options.replay = replay;
+  options.time_of_day = local_time_of_day();
+  options.save_key = "F8";
+  options.load_key = "Shift+F8";
+  Session session(host, options);
+  session.tell = [](const std::string& message, double seconds) { page::tell(message, seconds); };
+  session.on_offer = [](bool offered) { page::offer_resume(offered); };
+  session.on_failure = [](Machine&, const PlatformFailure&) { page::tell("Press a key to end the game.", 0); };
+  // Each run is a machine of its own; the last one's screen stays on show.
+  Machine ending;
+  session.at_end = [&ending](const Machine& m) {
+    ending.shown = m.shown;
+    ending.text_screen = m.text_screen;
+    ending.play_screen = m.play_screen;
+    page::expose_screen(&ending);
+  };
+  // The game tells the session when there is a game to go on with; the
+  // title follows every turn of the game, a replay's too, so that it
+  // counts each attempt.
+  GameProgress progress(g);
+  session.phase = [&progress] { return progress.phase(); };
+  session.on_turn = [title](const Machine& m) { (*title)(m); };
+  host.take_keys([&session](const HostKey& key) { return run_key(session, key); });
+  page::on_leave([&session] { session.keep_now(); });
+  const int status = session.run([&g, &progress](Machine& m) {
+    page::expose_screen(&m);
+    g = GameState{};
+    progress.run_game(m, g);
+  });
+  page::on_leave(nullptr);
+  page::offer_resume(false);
+  return end_game(status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string script;
+  std::string script, replay;
   int level = -1;
-  for (int i = 1; i + 1 < argc; ++i) {
+  bool as_played = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--as-played") as_played = true;
+    if (i + 1 == argc) break;
     if (std::string(argv[i]) == "--script") script = argv[i + 1];
+    if (std::string(argv[i]) == "--replay") replay = argv[i + 1];
     if (std::string(argv[i]) == "--level") level = std::atoi(argv[i + 1]);
   }
   page::restore_folder(kGameFolder);
@@ -178,7 +261,8 @@ int main(int argc, char** argv) {
   }
   if (!script.empty()) return play_script(script);
   GameState g;
-  WebHost host(host_options(g));
-  if (level >= 0 && level < kLevelSlots) return play_from_level(host, g, level);
-  return play(host, [&g](Machine& m) { run_game(m, g); });
+  const auto title = std::make_shared<GameTitle>(g);
+  WebHost host(host_options(title));
+  if (level >= 0 && level < kLevelSlots) return play_from_level(host, g, level, as_played);
+  return play_recorded(host, g, title, replay);
 }

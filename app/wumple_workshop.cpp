@@ -1,6 +1,6 @@
 // wumple-workshop: the level kit for the workshop page, as a WebAssembly
 // module without a main of its own. The page and its workers call these
-// entry points (host/web/workshop/workshop-kit-api.js): a session of the
+// entry points (host/web/workshop/kit.js): a session of the
 // sixteen slots' files (the campaign's own embedded at /campaign), a slot's
 // board as the game reads it with the check's findings, its first frame
 // without stars, the scenery that covers the board, and the solve, a level

@@ -34,6 +34,7 @@ const DefaultKey kDefaultKeys[] = {
     {named(NamedKey::f1), host(HostAction::mute)},
     {named(NamedKey::f2), host(HostAction::volume_down)},
     {named(NamedKey::f3), host(HostAction::volume_up)},
+    {named(NamedKey::f8), host(HostAction::speed)},
     {named(NamedKey::f12), host(HostAction::screenshot)},
 };
 

@@ -83,7 +83,7 @@ void open_bytes_for_reading(Machine& m, std::string_view bytes) {
   std::FILE* f = bytes.empty() ? fmemopen(&nothing, 1, "rb") : fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
   if (!f) throw PlatformFailure(kOutOfMemory);
   if (bytes.empty()) std::fgetc(f);
-  m.file = f;
+  m.file.reset(f);
   m.file_mode = FileMode::reading;
 }
 
@@ -93,13 +93,13 @@ LevelRead read_level_text(std::string_view bytes) {
   open_bytes_for_reading(reader, bytes);
   for (;;) {
     ItemRead item;
-    item.begin = static_cast<std::size_t>(std::ftell(reader.file));
+    item.begin = static_cast<std::size_t>(std::ftell(reader.file.get()));
     try {
       item.text = read_item(reader);
     } catch (const PlatformFailure&) {
       break;  // past the end of the bytes
     }
-    item.end = static_cast<std::size_t>(std::ftell(reader.file));
+    item.end = static_cast<std::size_t>(std::ftell(reader.file.get()));
     // The reader skips these before an item begins.
     while (item.begin < bytes.size() && (bytes[item.begin] == kBlank || bytes[item.begin] == kLineFeed)) ++item.begin;
     const bool marker = item.text == kEndMarker;

@@ -41,7 +41,8 @@ struct KeyWindow {
   std::string where;
   // The frames, around `frame` and at most kEnoughMargin away, at which
   // pressing it with every other key where the route has it still reaches
-  // the pellet (measure_forgiveness fills these in).
+  // the pellet (measure_forgiveness, levelkit/forgiveness_report.h, fills
+  // these in).
   int replay_earliest = 0, replay_latest = 0;
   // Frames in the window; open-ended windows count as long as the search
   // looked.
@@ -87,28 +88,5 @@ struct JitterResult {
 // threads (`jobs`) share the work: the figures are the same on every run.
 JitterResult jitter_success(const Machine& start, const GameState& g, const Route& route, int spread, int trials,
                             std::uint64_t seed, int jobs);
-
-// The figures that `wumple-level forgiveness` reports for one level.
-struct LevelForgiveness {
-  int level = 0;
-  std::string file;
-  Route route;
-  std::vector<KeyWindow> windows;
-  std::vector<JitterResult> jitter;  // spreads 1, 2, 3
-  double seconds = 0;                // what finding and measuring took
-};
-
-// Plays levels 0 to `last` by their forgiving routes from the title in the
-// current directory and measures the levels from `first` on: their routes'
-// windows and `trials` jittered replays at each spread from 1 to 3. Each
-// level's measure starts from the state the earlier levels, played exactly,
-// leave. `failure` tells why it stopped early.
-std::vector<LevelForgiveness> measure_forgiveness(int first, int last, int trials, std::uint64_t seed, int jobs,
-                                                  std::string& failure);
-
-// The report of one level: the route, every key's window and the figures.
-std::string forgiveness_report(const LevelForgiveness& level);
-// The table of all measured levels, one row a level, as Markdown.
-std::string forgiveness_table(const std::vector<LevelForgiveness>& levels);
 
 }  // namespace wumple

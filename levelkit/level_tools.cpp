@@ -13,6 +13,7 @@
 
 #include "level/level.h"
 #include "levelkit/board_file.h"
+#include "levelkit/campaign.h"
 #include "platform/screen.h"
 #include "platform/services.h"
 #include "shell/game.h"

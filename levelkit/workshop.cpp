@@ -13,6 +13,7 @@
 
 #include "level/level.h"
 #include "levelkit/board_file.h"
+#include "levelkit/campaign.h"
 #include "levelkit/level_tools.h"
 #include "platform/screen.h"
 #include "platform/services.h"
@@ -150,6 +151,24 @@ GameState state_before_level(int level) {
   }
   g.level_index = static_cast<float>(level);
   return g;
+}
+
+std::string play_up_to_level(int level, Machine& m, Host& host, GameState& g) {
+  CampaignPlayer player(Pace::person);
+  for (int before = 0; before < level; ++before) {
+    const std::string which = std::string(level_file_name(static_cast<float>(before))) + " (level " + std::to_string(before) + ")";
+    try {
+      player.set_up();
+    } catch (const PlatformFailure& e) {
+      return which + ": " + e.what();
+    }
+    const Route r = player.solve();
+    if (!r.found) return which + ", which comes before, has no way";
+    if (!player.play(r)) return which + ": its route does not replay";
+  }
+  copy_machine(m, player.machine(), host);
+  g = player.state();
+  return "";
 }
 
 bool Workshop::save_campaign(const std::string& dir) const {

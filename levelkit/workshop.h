@@ -15,6 +15,7 @@
 
 #include "host/headless/headless_host.h"
 #include "level/game_state.h"
+#include "levelkit/campaign.h"
 #include "levelkit/solver.h"
 #include "platform/machine.h"
 
@@ -103,6 +104,14 @@ class Workshop {
 // as the menu's "1" would have left it there. An earlier board the game
 // cannot read throws its PlatformFailure.
 GameState state_before_level(int level);
+
+// The campaign from the title up to `level` as a player meets it: the
+// levels before played by their shortest person-paced routes, from the
+// level files of the current directory. On success `m` (with `host`) and
+// `g` are as that run leaves them, ready for the set-up of `level`, and
+// the answer is empty; otherwise it says which level stops the run, and
+// `m` and `g` are left alone.
+std::string play_up_to_level(int level, Machine& m, Host& host, GameState& g);
 
 // The command line a solve script of the workshop names as its maker: what
 // `wumple-level` prints the same script for, run beside the saved campaign.

@@ -63,8 +63,7 @@ std::string base_name(const std::string& full) {
 bool file_exists(const std::string& name) { return find_file(name).has_value(); }
 
 void close_files(Machine& m) {
-  if (m.file) std::fclose(m.file);
-  m.file = nullptr;
+  m.file.reset();
   m.file_mode = FileMode::closed;
   m.file_name.clear();
 }
@@ -76,7 +75,7 @@ void open_for_reading(Machine& m, const std::string& name) {
   m.last_opened_for_reading = name;
   const std::optional<std::string> found = find_file(name);
   if (!found) throw PlatformFailure(kFileNotFound, name);
-  m.file = std::fopen(found->c_str(), "rb");
+  m.file.reset(std::fopen(found->c_str(), "rb"));
   if (!m.file) throw PlatformFailure(errno == ENOENT ? kFileNotFound : kPermissionDenied, name);
   m.file_mode = FileMode::reading;
   m.file_name = full_name(*found);
@@ -86,7 +85,7 @@ void open_for_reading(Machine& m, const std::string& name) {
 void open_for_writing(Machine& m, const std::string& name) {
   close_files(m);
   const std::string on_disk = find_file(name).value_or(name);
-  m.file = std::fopen(on_disk.c_str(), "wb");
+  m.file.reset(std::fopen(on_disk.c_str(), "wb"));
   if (!m.file) throw PlatformFailure(kPermissionDenied, name);
   m.file_mode = FileMode::writing;
   m.file_name = full_name(on_disk);
@@ -102,7 +101,7 @@ void open_for_writing(Machine& m, const std::string& name) {
 // "Input past end of file".
 std::string read_item(Machine& m) {
   if (m.file_mode != FileMode::reading || !m.file) throw PlatformFailure(kInputPastEnd);
-  std::FILE* f = m.file;
+  std::FILE* f = m.file.get();
   int c;
   do c = std::getc(f); while (c == kBlank || c == kLineFeed);
   if (c == EOF) throw PlatformFailure(kInputPastEnd, base_name(m.file_name));
@@ -130,8 +129,8 @@ std::string read_item(Machine& m) {
 // the disk will not take is "Permission denied".
 void write_line(Machine& m, std::string_view text) {
   if (m.file_mode != FileMode::writing || !m.file) throw PlatformFailure(kIllegalFunctionCall);
-  if (std::fwrite(text.data(), 1, text.size(), m.file) != text.size() ||
-      std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), m.file) != kLineEnd.size()) {
+  if (std::fwrite(text.data(), 1, text.size(), m.file.get()) != text.size() ||
+      std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), m.file.get()) != kLineEnd.size()) {
     throw PlatformFailure(kPermissionDenied, base_name(m.file_name));
   }
 }

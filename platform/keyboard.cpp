@@ -39,6 +39,7 @@ std::string poll_key(Machine& m) {
   // most, so that a loop of polls never spins.
   wait_until(m, std::max(m.last_poll + kPollInterval, machine_now(m)));
   m.last_poll = machine_now(m);
+  m.keyboard_call = KeyboardCall::poll;
   m.host->keyboard_call(m);
   if (m.keys.empty()) return "";
   std::string key = std::move(m.keys.front());
@@ -50,6 +51,7 @@ void wait_key(Machine& m, double seconds) {
   // Only a press made from now on ends the wait: a key already waiting in
   // the buffer does not, and the key pressed stays there for poll_key.
   const std::uint64_t presses = m.presses;
+  m.keyboard_call = KeyboardCall::wait_key;
   m.host->keyboard_call(m);
   const double deadline =
       seconds > 0 ? machine_now(m) + seconds : std::numeric_limits<double>::infinity();

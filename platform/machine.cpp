@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 #include "platform/host.h"
 #include "platform/font.h"
@@ -47,21 +48,16 @@ void init_machine(Machine& m, Host& host, double time_of_day_at_start) {
 void copy_machine(Machine& copy, const Machine& m, Host& host) {
   if (&copy == &m) return;
   close_files(copy);
-  copy = m;
+  copy.take_state_of(m);
   copy.host = &host;
-  copy.file = nullptr;
   copy.file_mode = FileMode::closed;
   copy.file_name.clear();
   if (m.file_mode != FileMode::reading || !m.file || m.file_name.empty()) return;
-  const long at = std::ftell(m.file);
+  const long at = std::ftell(m.file.get());
   if (at < 0) return;
-  std::FILE* again = std::fopen(m.file_name.c_str(), "rb");
-  if (!again) return;
-  if (std::fseek(again, at, SEEK_SET) != 0) {
-    std::fclose(again);
-    return;
-  }
-  copy.file = again;
+  OpenFile again(std::fopen(m.file_name.c_str(), "rb"));
+  if (!again || std::fseek(again.get(), at, SEEK_SET) != 0) return;
+  copy.file = std::move(again);
   copy.file_mode = FileMode::reading;
   copy.file_name = m.file_name;
 }

@@ -3,17 +3,21 @@
 // settings and speaker queue, the keyboard buffer, the clock, the random
 // generator and the one open text file. A test or tool makes a fresh
 // Machine on a host, runs the game on it, and inspects it; a copy that is
-// to run on its own is made with copy_machine, never by assignment (a
-// plain copy would share the open file and the host).
+// to run on its own is made with copy_machine: the compiler refuses a plain
+// copy or assignment, which would share the open file and the host.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/palette.h"
 
 namespace wumple {
 
@@ -23,10 +27,6 @@ class Host;
 // 80x25 cells of 8x14, the play screen 320x200 in 256 colours with 40x25
 // cells of 8x8.
 enum class ScreenMode { text, play };
-
-struct Rgb {
-  std::uint8_t r, g, b;
-};
 
 // One screen: its size, its text grid and its pixels as palette indices.
 struct Screen {
@@ -63,7 +63,24 @@ struct SpeakerEntry {
 // The one open text file.
 enum class FileMode { closed, reading, writing };
 
-struct Machine {
+// Which keyboard call the game is making when it tells its host: a paced
+// poll (it takes a key, if there is one, once the host returns) or a wait
+// for a press (the key pressed stays in the buffer).
+enum class KeyboardCall { none, poll, wait_key };
+
+// Closes the machine's open file when its handle lets go of it.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+struct Machine;
+// Named here so that Machine can let it copy its state; described below.
+void copy_machine(Machine& copy, const Machine& m, Host& host);
+
+// Everything of the machine but its open file handle: what a copy takes
+// over as it stands. Only a Machine copies it (copy_machine does so).
+struct MachineState {
   Host* host = nullptr;
 
   Screen text_screen;
@@ -101,6 +118,8 @@ struct Machine {
   std::uint64_t keys_buffered = 0;
   // When the previous poll_key returned, in machine seconds.
   double last_poll = -1;
+  // The keyboard call the host is told of now (or was told of last).
+  KeyboardCall keyboard_call = KeyboardCall::none;
 
   // Drawing done but not yet paid for in time.
   double drawing_debt = 0;
@@ -111,7 +130,6 @@ struct Machine {
   std::uint64_t random_state = 0;
 
   FileMode file_mode = FileMode::closed;
-  std::FILE* file = nullptr;
   // The open file's full name on disk, so that a copy of the machine can
   // open it again; empty when the file was opened some other way (the
   // level makers' kit reads a level file's text from memory).
@@ -121,7 +139,37 @@ struct Machine {
   // for reading, and the name asked for the last time.
   std::uint64_t reading_opens = 0;
   std::string last_opened_for_reading;
+
+ protected:
+  MachineState() = default;
+  MachineState(const MachineState&) = default;
+  MachineState& operator=(const MachineState&) = default;
+  MachineState(MachineState&&) = default;
+  MachineState& operator=(MachineState&&) = default;
+  ~MachineState() = default;
 };
+
+struct Machine : MachineState {
+  Machine() = default;
+  Machine(Machine&&) = default;
+  Machine& operator=(Machine&&) = default;
+  // Copies are made with copy_machine, which opens the file again.
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The one open file (see file_mode), owned: closed with the machine, by
+  // close_files, or by opening another; never shared by two machines.
+  OpenFile file;
+
+ private:
+  friend void copy_machine(Machine& copy, const Machine& m, Host& host);
+  void take_state_of(const Machine& m) { MachineState::operator=(m); }
+};
+
+// A machine moves (its file goes with it) but does not copy.
+static_assert(!std::is_copy_constructible_v<Machine> && !std::is_copy_assignable_v<Machine>);
+static_assert(!std::is_copy_constructible_v<MachineState> && !std::is_copy_assignable_v<MachineState>);
+static_assert(std::is_move_constructible_v<Machine> && std::is_move_assignable_v<Machine>);
 
 // A platform operation failed: the program ends with this message. `file`
 // names the file (or command) it was about, when there was one, for a host

@@ -1,12 +1,16 @@
-// The two screens' palettes: the 16-colour palette of the text screen and
-// the 256-colour power-on palette of the play screen, as 8-bit colours.
+// A palette colour, and the two screens' palettes: the 16-colour palette of
+// the text screen and the 256-colour power-on palette of the play screen.
 #pragma once
 
 #include <array>
-
-#include "platform/machine.h"
+#include <cstdint>
 
 namespace wumple {
+
+// One colour of a palette, 8 bits a channel.
+struct Rgb {
+  std::uint8_t r, g, b;
+};
 
 extern const std::array<Rgb, 16> kTextPalette;
 extern const std::array<Rgb, 256> kPlayPalette;

@@ -146,5 +146,43 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xwi
   status=$?
   set -e
   [ "$status" -eq 1 ] || fail "after the message box: status $status"
+
+  # The README's example, from another folder: the files it names are where
+  # the command was typed, not in the data folder the game plays in.
+  played() {  # CHECK...: a game started in the background, closed once CHECK holds
+    local game=$! held=
+    for _ in $(seq 100); do "$@" && { held=1; break; }; sleep 0.1; done
+    sleep 0.3
+    kill -TERM "$game"
+    wait "$game" || fail "the game closed with status $?: $(cat "$scratch/out.txt")"
+    [ -n "$held" ] || fail "never held: $*: $(cat "$scratch/out.txt")"
+  }
+  recorded() { [ -n "$(ls -A "$1" 2>/dev/null)" ]; }
+  cd "$scratch/elsewhere"
+  SDL_AUDIODRIVER=dummy "$prefix/bin/wumple" --record new-run.txt >"$scratch/out.txt" 2>&1 &
+  played test -s new-run.txt
+  [ "$(head -c 11 new-run.txt)" = "recording 1" ] || fail "--record new-run.txt did not record there"
+  [ ! -e "$data/new-run.txt" ] || fail "--record wrote into the data folder"
+  mv new-run.txt my-run.txt
+  SDL_AUDIODRIVER=dummy "$prefix/bin/wumple" --replay my-run.txt >"$scratch/out.txt" 2>&1 &
+  played grep -q "The replay is over" "$scratch/out.txt"
+  ! grep -q "Cannot" "$scratch/out.txt" || fail "--replay my-run.txt: $(cat "$scratch/out.txt")"
+  # A folder or an empty file is no recording: the command line is refused.
+  : >empty.txt
+  for bad in empty.txt "$scratch"; do
+    set +e
+    "$prefix/bin/wumple" --replay "$bad" >"$scratch/out.txt" 2>&1
+    status=$?
+    set -e
+    [ "$status" -eq 2 ] || fail "--replay $bad: status $status: $(cat "$scratch/out.txt")"
+  done
+  rm empty.txt my-run.txt
+  # A relative XDG_DATA_HOME counts for nothing: the game plays and records
+  # under the home folder.
+  HOME=$scratch/rel-home XDG_DATA_HOME=relative SDL_AUDIODRIVER=dummy "$prefix/bin/wumple" >"$scratch/out.txt" 2>&1 &
+  played recorded "$scratch/rel-home/.local/share/wumple/recordings"
+  [ ! -e relative ] && [ ! -e "$scratch/rel-home/.local/share/wumple/relative" ] ||
+    fail "a relative XDG_DATA_HOME was used"
+  [ -z "$(ls "$scratch/elsewhere")" ] || fail "the game wrote into the directory it was started from"
 fi
 echo "install test passed"

@@ -55,6 +55,7 @@ TEST(Bindings, TheDefaultKeysSteerAndTheRestTypeAsTheyAlwaysHave) {
       {named(NamedKey::f1), host(HostAction::mute)},
       {named(NamedKey::f2), host(HostAction::volume_down)},
       {named(NamedKey::f3), host(HostAction::volume_up)},
+      {named(NamedKey::f8), host(HostAction::speed)},
       {named(NamedKey::f12), host(HostAction::screenshot)},
       // Not bound: the key map's own.
       {character('p'), "p"},

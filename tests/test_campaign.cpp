@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "levelkit/board_file.h"
+#include "levelkit/campaign.h"
 #include "levelkit/level_tools.h"
 #include "levelkit/solver.h"
 #include "level/level.h"

@@ -6,16 +6,20 @@
 // and SIGTERM; running without an audio device.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -26,6 +30,7 @@
 #include "host/common/runs/script.h"
 #include "platform/font.h"
 #include "recording_support.h"
+#include "host/common/picture/colour_vision.h"
 #include "platform/palette.h"
 #include "scenario_support.h"
 #include "window_support.h"
@@ -344,7 +349,7 @@ class EndToEnd : public ::testing::Test {
       ASSERT_LT(seconds_now(), give_up) << "no window; the game said: " << data_.read("game.log")
                                         << "\nthe windows: " << run_tool({"xwininfo", "-root", "-tree"}, x_env()).output;
       ASSERT_FALSE(game_->poll_exit()) << "the game ended: " << data_.read("game.log");
-      const ToolRun found = run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env());
+      const ToolRun found = run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple"}, x_env());
       std::istringstream(found.output) >> window_;
       if (window_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -679,8 +684,46 @@ TEST_F(EndToEnd, AMissingLevelFileIsExplainedBesideTheMachinesOwnMessage) {
   EXPECT_EQ(exit_status(kPatience), 1);
   const std::string said = data_.read("game.log");
   EXPECT_NE(said.find("wumple: File not found\n"), std::string::npos) << said;
-  EXPECT_NE(said.find("l1.txt in " + std::filesystem::canonical(data_.path).string()), std::string::npos) << said;
+  const std::string folder = std::filesystem::canonical(data_.path).string();
+  EXPECT_NE(said.find("l1.txt in " + folder), std::string::npos) << said;
   EXPECT_NE(said.find("--data DIR"), std::string::npos) << said;
+  // Started on a folder of the player's, nothing puts the file back.
+  EXPECT_EQ(said.find("put back"), std::string::npos) << said;
+
+  // Each failure once more: a missing file in the folder the launcher
+  // fills, then a level file cut short, whose explanation does not begin
+  // with the file's name (the window's words capitalise their first letter).
+  struct Failure {
+    std::string l1;  // empty: missing
+    std::string environment;
+    const char* said;
+    const char* told;
+  };
+  const Failure failures[] = {
+      {"", "WUMPLE_FILLED_DATA=" + data_.path.string(), "Start wumple again to have a missing level file put back",
+       "File not found"},
+      {file_bytes(std::string(WUMPLE_DATA_DIR) + "/l1.txt").substr(0, 100), "", "wumple: the level file l1.txt in",
+       "Input past end of file"},
+  };
+  for (const Failure& f : failures) {
+    if (!f.l1.empty()) data_.write("l1.txt", f.l1);
+    game_.reset();
+    window_.clear();
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+    if (!f.environment.empty()) env.push_back(f.environment);
+    ASSERT_NO_FATAL_FAILURE(start_game(env));
+    ASSERT_TRUE(wait_for(title_shown)) << "no title";
+    press("1");
+    for (const double give_up = seconds_now() + kPatience; seconds_now() < give_up;) {
+      if (data_.read("game.log").find(f.told) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    press("space");
+    EXPECT_EQ(exit_status(kPatience), 1);
+    const std::string log = data_.read("game.log");
+    EXPECT_NE(log.find(f.said), std::string::npos) << log;
+  }
 }
 
 TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
@@ -707,14 +750,34 @@ TEST_F(EndToEnd, TheSettingsFileIsWrittenReadAndKeepsWhatThePlayerChanged) {
   ASSERT_TRUE(wait_for(title_shown));
   EXPECT_NE(data_.read("game.log").find("settings.conf line 2: volume must be"), std::string::npos)
       << data_.read("game.log");
-  // Fullscreen, and the volume down: remembered; the rest left as it was.
-  press("F11 F2");
+  // Fullscreen, the volume down and the speed a step slower: remembered;
+  // the rest left as it was.
+  press("F11 F2 F8");
   ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   close_window(status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(data_.read("config/wumple/settings.conf"),
-            "# mine\nvolume = 90\nwindow = 800x600\nfullscreen = yes\n");
+            "# mine\nvolume = 90\nwindow = 800x600\nfullscreen = yes\nspeed = 90\n");
+
+  // A file that is no settings file is said, played around and never
+  // written over, even when the player changes what would be remembered.
+  const std::string damaged("volume = 40\n\0\0\0window = 800x600\n", 32);
+  data_.write("config/wumple/settings.conf", damaged);
+  game_.reset();
+  window_.clear();
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+  ASSERT_TRUE(wait_for_size(960, 720));
+  ASSERT_TRUE(wait_for(title_shown));
+  press("F11 F2");
+  ASSERT_TRUE(wait_for_size(kDisplayWidth, kDisplayHeight));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  close_window(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(data_.read("config/wumple/settings.conf"), damaged);
+  EXPECT_NE(data_.read("game.log").find("settings.conf (it holds bytes that are not text); the game plays on its defaults"),
+            std::string::npos)
+      << data_.read("game.log");
 }
 
 TEST_F(EndToEnd, AltEnterGoesFullscreenAndBackAndNeverReachesTheGame) {
@@ -852,6 +915,120 @@ TEST_F(EndToEnd, DeathTuneSoundsItsSevenNotes) {
                 (notes[i].end - notes[i].begin) * 1000.0 / kSampleRate);
     EXPECT_NEAR(notes[i].frequency, kDeathTune[i], 3.0) << "note " << i + 1;
   }
+}
+
+// The assists from the settings file: at 60% the whole game runs slower in
+// real time (the death tune's notes last 1/0.6 as long, at their pitch),
+// the deutan colours are in the window's picture and in F12's picture
+// (named for them) but never in the machine's screen, the title says so,
+// F8 a step slower is noted in the recording, and the run's recording
+// replays exactly on the headless host.
+TEST_F(EndToEnd, AtSixtyPerCentInDeutanColoursTheGameIsSlowerAndItsRecordingExact) {
+  std::filesystem::create_directories(data_.path / "config" / "wumple");
+  data_.write("config/wumple/settings.conf", "speed = 60\npalette = deutan\n");
+  const std::string capture = data_.file("sound.raw");
+  ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture,
+                                      "WUMPLE_SOUND_LOG=" + data_.file("window.log"),
+                                      "WUMPLE_LAST_SCREEN=" + data_.file("window.png")}));
+  ASSERT_TRUE(start_level_zero());
+  const std::string title = run_tool({"xdotool", "getwindowname", window_}, x_env()).output;
+  EXPECT_NE(title.find(", speed 60%, deutan colours"), std::string::npos) << title;
+
+  // Level 0's grass in the palette's green, nowhere in the game's own.
+  const Colour classic_grass = colour_of(kPlayPalette[2]);
+  Colour deutan_grass{};
+  for (const PaletteChange& c : palette_changes(ColourPalette::deutan))
+    if (c.index == 2) deutan_grass = colour_of(c.colour);
+  const std::vector<Colour> shown = play_screen_of(shot());
+  EXPECT_GT(std::count(shown.begin(), shown.end(), deutan_grass), 500);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), classic_grass), 0);
+  press("F12");
+  std::string saved;
+  for (const double give_up = seconds_now() + kPatience; saved.empty() && seconds_now() < give_up;) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(data_.path / "pictures" / "wumple", ec))
+      saved = e.path().string();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(saved.empty()) << "no screen shot";
+  EXPECT_NE(saved.find("-deutan.png"), std::string::npos) << saved;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_GT(count_colour(read_picture(saved), deutan_grass), 500);
+
+  // Into the gap: the death tune, then quiet.
+  SoundWatch watch(capture);
+  press("p p", 100);
+  ASSERT_TRUE(watch.wait(kPatience)) << "no death tune";
+  for (const double give_up = seconds_now() + 2 * kPatience;;) {
+    const std::vector<std::int16_t> sound = read_samples(capture);
+    const std::vector<Note> notes = find_notes(sound);
+    if (notes.size() >= std::size(kDeathTune) && sound.size() - notes.back().end > kSampleRate / 4) break;
+    ASSERT_LT(seconds_now(), give_up) << "the tune did not end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(wait_for([](const Screenshot& s) { return worm_shown_at(s, 50, 105); })) << "no second attempt";
+  // A step slower: the title and the recording say so.
+  press("F8");
+  ASSERT_TRUE(wait_for([&](const Screenshot&) {
+    return run_tool({"xdotool", "getwindowname", window_}, x_env()).output.find("speed 50%") != std::string::npos;
+  })) << "the title never said 50%";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = -1;
+  close_window(status);
+  ASSERT_EQ(status, 0) << data_.read("game.log");
+
+  // The tune as heard against the tune as the machine told it.
+  const std::vector<Note> notes = find_notes(read_samples(capture));
+  ASSERT_EQ(notes.size(), std::size(kDeathTune));
+  std::vector<SpeakerEntry> told;
+  std::istringstream log(data_.read("window.log"));
+  for (SpeakerEntry e{}; log >> e.start >> e.frequency >> e.length;)
+    if (e.frequency > 0) told.push_back(e);
+  ASSERT_GE(told.size(), std::size(kDeathTune));
+  // Each note's length and the step from one note to the next, heard and
+  // told: the middle of each (the disk driver's stream runs a little fast
+  // and is put back in step now and then, which can stretch one note).
+  const auto middle = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::vector<double> heard_lengths, told_lengths, heard_steps, told_steps;
+  const std::size_t first = told.size() - std::size(kDeathTune);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    heard_lengths.push_back(static_cast<double>(notes[i].end - notes[i].begin) / kSampleRate);
+    told_lengths.push_back(told[first + i].length);
+    if (i == 0) continue;
+    heard_steps.push_back(static_cast<double>(notes[i].begin - notes[i - 1].begin) / kSampleRate);
+    told_steps.push_back(told[first + i].start - told[first + i - 1].start);
+  }
+  std::printf("the death tune at 60%%: notes of %.1f ms told, %.1f ms heard; one every %.1f ms told, %.1f ms heard\n",
+              middle(told_lengths) * 1000, middle(heard_lengths) * 1000, middle(told_steps) * 1000,
+              middle(heard_steps) * 1000);
+  // A note sounds a 2 ms ramp beyond its end.
+  EXPECT_NEAR(middle(heard_lengths), middle(told_lengths) / 0.6 + 0.002, 0.003);
+  EXPECT_NEAR(middle(heard_steps), middle(told_steps) / 0.6, 0.002);
+  for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_NEAR(notes[i].frequency, kDeathTune[i], 3.0) << "note " << i + 1;
+
+  // The recording, in machine time, replays exactly at the headless host's
+  // own pace: the same notes and the same last screen, in the game's own
+  // colours.
+  std::vector<std::string> runs;
+  for (const auto& e : std::filesystem::directory_iterator(data_.file("data-home") + "/wumple/recordings"))
+    if (e.path().filename().string().rfind("run-", 0) == 0) runs.push_back(e.path().string());
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string recording = file_bytes(runs[0]);
+  EXPECT_NE(recording.substr(0, recording.find('\n')).find(" speed 60"), std::string::npos) << recording.substr(0, 80);
+  EXPECT_NE(recording.find("\n# speed 50\n"), std::string::npos) << recording;
+  const ToolRun replay = run_tool({WUMPLE_HEADLESS, "--dir", data_.path.string(), "--final-shot",
+                                   data_.file("headless.png"), "--sound-log", data_.file("headless.log"), runs[0]},
+                                  {}, 60.0);
+  ASSERT_TRUE(replay.exited) << replay.output;
+  EXPECT_EQ(replay.status, 0) << replay.output;
+  EXPECT_EQ(data_.read("window.log"), data_.read("headless.log")) << "the notes differ";
+  const Screenshot window_last = read_picture(data_.file("window.png"));
+  EXPECT_TRUE(window_last.rgb == read_picture(data_.file("headless.png")).rgb) << "the last screens differ";
+  EXPECT_GT(count_colour(window_last, classic_grass), 500);
+  EXPECT_EQ(count_colour(window_last, deutan_grass), 0);
 }
 
 class EndToEndSignal : public EndToEnd, public ::testing::WithParamInterface<int> {};
@@ -1072,7 +1249,7 @@ TEST_F(EndToEnd, AReplayPlaysAtItsPaceFastForwardsAndHandsOver) {
       data_.path.string(), data_.file("game.log"));
   const double started = seconds_now();
   while (window_.empty() && seconds_now() < started + kPatience) {
-    std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env()).output) >> window_;
+    std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple"}, x_env()).output) >> window_;
   }
   // The replay types "1" itself, and the worm walks level 0 as recorded;
   // what the player types meanwhile is not the game's.
@@ -1144,6 +1321,149 @@ TEST_F(EndToEnd, F9GoesOnWithACampaignLeftAtLevelFifteenInUnderHalfASecond) {
   EXPECT_EQ(status, 0);
 }
 
+// The share of the play screen's pixels two pictures of the window show
+// alike.
+double alike(const Screenshot& a, const Screenshot& b) {
+  const std::vector<Colour> x = play_screen_of(a), y = play_screen_of(b);
+  if (x.empty() || x.size() != y.size()) return 0;
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) same += x[i] == y[i];
+  return static_cast<double>(same) / static_cast<double>(x.size());
+}
+
+// The wall clock, for the times of files.
+double wall_now() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// When a file was last written, on the wall clock.
+double written_at(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec * 1e-9;
+}
+
+// Killed with SIGKILL at a spread of moments (while the board is drawn,
+// while the death tune plays, in a jump, standing still, and soon after
+// F9 went on with a killed game), started again, F9: the game comes back
+// to a frame the window showed at most a second before the kill: the one
+// it showed when the run's file was last written (the frame last shown,
+// where nothing moved since).
+TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
+  const std::string recordings = data_.file("data-home") + "/wumple/recordings";
+  struct Kill {
+    std::string moment;
+    double lost;       // seconds from the run's last written part to the kill
+    double at_seal;    // likeness of the frame F9 brings back and the nearest shown from then on
+    double last;       // and the one shown last
+  };
+  std::vector<Kill> kills;
+  // What the window showed, each picture with its moment, taken beside
+  // what the test does.
+  std::vector<std::pair<double, Screenshot>> shown;
+  std::mutex shown_lock;
+  std::atomic<bool> watching{false};
+  std::thread watcher;
+  auto watch = [&] {
+    shown.clear();
+    watching = true;
+    watcher = std::thread([&] {
+      while (watching) {
+        const double at = wall_now();
+        Screenshot s = shot();
+        const std::lock_guard<std::mutex> hold(shown_lock);
+        shown.emplace_back(at, std::move(s));
+      }
+    });
+  };
+  // Watches the window `seconds` more, kills the game, starts it again,
+  // F9, and compares.
+  auto kill_and_resume = [&](const std::string& moment, double seconds) {
+    if (!watching) watch();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    watching = false;
+    watcher.join();
+    const std::vector<std::pair<double, Screenshot>> before = std::move(shown);
+    game_->kill_now();
+    const double killed_at = wall_now();
+    std::string run = data_.read("data-home/wumple/recordings/resume");
+    run.erase(run.find_last_not_of("\r\n") + 1);
+    const double sealed = written_at(run);
+    data_.write("game.log", "");
+    window_.clear();
+    ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+    EXPECT_SAID("F9 goes on with the game you left");
+    press("F9");
+    watch();
+    // The frame it comes back to, once the window shows it.
+    Kill k{moment, killed_at - sealed, 0, 0};
+    wait_for([&](const Screenshot& s) {
+      k.last = std::max(k.last, alike(s, before.back().second));
+      // (The pictures are taken some tens of milliseconds apart, more on a
+      // loaded machine: the one nearest the run's last part may be a frame
+      // or two off in a jump.)
+      for (const auto& [at, picture] : before)
+        if (at > sealed - 0.3) k.at_seal = std::max(k.at_seal, alike(s, picture));
+      return k.at_seal > 0.995;
+    }, 1.5);
+    kills.push_back(k);
+  };
+  const std::vector<std::pair<const char*, std::function<void(int)>>> moments = {
+      {"board drawing", [&](int round) {
+         press("1");
+         kill_and_resume("board drawing", 0.95 + 0.2 * round);
+       }},
+      {"the death tune", [&](int round) {
+         ASSERT_TRUE(start_level_zero());
+         press("p p", 100);
+         kill_and_resume("the death tune", 0.25 + 0.3 * round);
+       }},
+      {"a jump", [&](int round) {
+         ASSERT_TRUE(start_level_zero());
+         press("space");
+         kill_and_resume("a jump", 0.05 + 0.1 * round);
+       }},
+      {"standing still", [&](int round) {
+         ASSERT_TRUE(start_level_zero());
+         kill_and_resume("standing still", 1.2 + 0.8 * round);
+       }},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [name, play] : moments) {
+      std::filesystem::remove_all(recordings);
+      data_.write("game.log", "");
+      window_.clear();
+      ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+      ASSERT_TRUE(wait_for(title_shown));
+      watch();
+      ASSERT_NO_FATAL_FAILURE(play(round));
+      // And again soon after F9 went on with it, twice.
+      ASSERT_NO_FATAL_FAILURE(kill_and_resume(std::string("after F9, after ") + name, 0.2 + 0.4 * round));
+      ASSERT_NO_FATAL_FAILURE(kill_and_resume(std::string("after F9 again, after ") + name, 0.6 - 0.3 * round));
+      watching = false;
+      watcher.join();
+      int status = -1;
+      close_window(status);
+    }
+  }
+  int different = 0;
+  double worst = 0;
+  for (const Kill& k : kills) {
+    std::printf("killed at %s: %.3f s after the last part; the frame back is %.4f alike the one shown then, %.4f the last\n",
+                k.moment.c_str(), k.lost, k.at_seal, k.last);
+    worst = std::max(worst, k.lost);
+    different += k.at_seal < 0.995;
+    EXPECT_LE(k.lost, 1.0) << k.moment;
+    // A frame never shown (the worm elsewhere, a death that did not
+    // happen) is far less alike than that.
+    EXPECT_GE(k.at_seal, 0.97) << k.moment;
+  }
+  std::printf("%zu kills: at most %.3f s lost, %d frames not one shown\n", kills.size(), worst, different);
+  EXPECT_GE(kills.size(), 20u);
+}
+
 TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {
   // A recording, with one key changed.
   const ToolRun solve = run_tool({WUMPLE_LEVEL, "solve", "--level", "0", "--dir", data_.path.string()}, {}, 60.0);
@@ -1169,16 +1489,19 @@ TEST_F(EndToEnd, ADamagedRecordingIsRefusedAndTheGameStartsAnew) {
       window_.clear();
       const double give_up = seconds_now() + kPatience;
       while (window_.empty() && seconds_now() < give_up) {
-        std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple$"}, x_env()).output) >> window_;
+        std::istringstream(run_tool({"xdotool", "search", "--onlyvisible", "--name", "^Wumple"}, x_env()).output) >> window_;
       }
     } else {
       window_.clear();
       ASSERT_NO_FATAL_FAILURE(start_game(env));
     }
-    ASSERT_TRUE(wait_for(title_shown)) << "the game did not start anew";
+    // The message goes over the bottom of the picture, the menu's line
+    // among it, for eight seconds: it is read on stderr, and the title
+    // above it.
+    EXPECT_SAID("The game starts anew");
+    ASSERT_TRUE(wait_for([](const Screenshot& s) { return lit_cells(s, 0) >= 78; })) << "the game did not start anew";
     const std::string said = data_.read("game.log");
     EXPECT_NE(said.find("the recording is damaged: what comes before line"), std::string::npos) << said;
-    EXPECT_NE(said.find("The game starts anew"), std::string::npos) << said;
     EXPECT_EQ(said.find("F9 goes on"), std::string::npos) << said;
     int status = -1;
     close_window(status);

@@ -90,7 +90,7 @@ TEST_F(Files, ReadingStopsAtTheItemAsked) {
   open_for_reading(t.m, "big.iso");
   EXPECT_EQ(read_item(t.m), "7");
   EXPECT_EQ(read_item(t.m), "*");
-  EXPECT_EQ(std::ftell(t.m.file), 5);  // just past the CR after "*"
+  EXPECT_EQ(std::ftell(t.m.file.get()), 5);  // just past the CR after "*"
   EXPECT_EQ(read_item(t.m), std::string(100000, 'x'));
 }
 

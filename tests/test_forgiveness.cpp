@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "levelkit/forgiveness.h"
+#include "levelkit/forgiveness_report.h"
 #include "levelkit/solver.h"
 #include "level/level.h"
 #include "platform/screen.h"
@@ -339,7 +340,19 @@ TEST(WumpleLevelForgiveness, ReportsTheRouteItsWindowsAndTheFigures) {
   EXPECT_NE(script.find("each level by its\n# forgiving route"), std::string::npos) << script;
   EXPECT_NE(script.find("\n# level 0 (l1.txt)"), std::string::npos) << script;
 
-  for (const char* bad : {"forgiveness --trials 0", "forgiveness --jobs x", "forgiveness --forgiving", "solve --level 0 --seed"}) {
+  // At half speed the same frames, and what they last for a player: the
+  // 5-frame window 333 ms instead of 167, a frame's move 67 ms.
+  const ToolRun half = run_tool("forgiveness --level 0 --trials 30 --jobs 2 --speed 50");
+  EXPECT_EQ(half.status, 0) << half.output;
+  for (const char* part : {"at 50% speed: a frame lasts 67 ms", "turn on water: window -2..+2 (5 frames (333 ms))",
+                           "keys moved at random: +-1 (67 ms) ", "| +-1 (67 ms) | +-2 (133 ms) | +-3 (200 ms) |"})
+    EXPECT_NE(half.output.find(part), std::string::npos) << part << "\n" << half.output;
+  EXPECT_EQ(real_milliseconds(3, 100), 100.0);
+  EXPECT_NEAR(real_milliseconds(3, 50), 200.0, 1e-9);
+  EXPECT_NEAR(real_milliseconds(3, 70), 1000.0 / 7.0, 1e-9);
+
+  for (const char* bad : {"forgiveness --trials 0", "forgiveness --jobs x", "forgiveness --forgiving", "solve --level 0 --seed",
+                          "forgiveness --speed 45", "forgiveness --speed"}) {
     SCOPED_TRACE(bad);
     const ToolRun r = run_tool(bad);
     EXPECT_EQ(r.status, 2);

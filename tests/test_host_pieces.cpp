@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,9 @@
 #include "host/common/picture/scaler.h"
 #include "host/common/sound/volume.h"
 #include "host/common/input/window_inputs.h"
+#include "host/common/picture/screen_shots.h"
 #include "host/common/picture/window_title.h"
+#include "host/common/settings/assists.h"
 #include "platform/key_names.h"
 #include "test_support.h"
 
@@ -85,38 +90,80 @@ constexpr KeyModifiers kAlt{.alt = true};
 constexpr KeyModifiers kNum{.num_lock = true};
 constexpr KeyModifiers kNumShift{.shift = true, .num_lock = true};
 
+// The PC keyboard's scan codes as the system's own key tables give them,
+// so that the key map is checked against a source other than itself: the
+// Linux input event codes number the keys of the PC's base block as its
+// first scan code set does (Esc 1, Tab 15, F1 59 to F10 68, the keypad's
+// 7 8 9 from 71 to its . at 83), and the X server's evdev key codes are
+// those plus 8. Each table read must agree with the other.
+class SystemScanCodes {
+ public:
+  SystemScanCodes() {
+    read("/usr/include/linux/input-event-codes.h", std::regex(R"(^#define\s+KEY_(\w+)\s+(\d+)\b)"), 0, linux_);
+    read("/usr/share/X11/xkb/keycodes/evdev", std::regex(R"(^\s*<(\w+)>\s*=\s*(\d+)\s*;)"), 8, xkb_);
+  }
+  bool available() const { return !linux_.empty() || !xkb_.empty(); }
+  // The scan code of a key, by its name in the Linux table and in X's.
+  std::optional<int> scan(const std::string& linux_name, const std::string& xkb_name) const {
+    const auto l = linux_.find(linux_name);
+    const auto x = xkb_.find(xkb_name);
+    if (l != linux_.end() && x != xkb_.end()) {
+      EXPECT_EQ(l->second, x->second) << linux_name << " and <" << xkb_name << "> disagree";
+    }
+    if (l != linux_.end()) return l->second;
+    if (x != xkb_.end()) return x->second;
+    ADD_FAILURE() << "neither key table has " << linux_name << " or <" << xkb_name << ">";
+    return std::nullopt;
+  }
+
+ private:
+  static void read(const char* path, const std::regex& line_pattern, int offset, std::map<std::string, int>& out) {
+    std::ifstream in(path);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_search(line, m, line_pattern)) out.emplace(m[1].str(), std::stoi(m[2].str()) - offset);
+    }
+  }
+  std::map<std::string, int> linux_, xkb_;
+};
+
+// The grey keys send the scan code of the keypad key they double as, after
+// a prefix the game never sees: Up is the keypad's 8, Delete its period.
+// F11 and F12, which the first keyboards lacked, have codes of the BIOS's
+// own (0x85 and 0x86) rather than their scan codes; F11 is the window's.
 TEST(KeyMap, ExtendedKeysGiveCharacterZeroAndTheirScanCodeWhateverIsHeld) {
+  const SystemScanCodes codes;
+  if (!codes.available()) GTEST_SKIP() << "no key table of the system's to check against";
   struct Case {
     NamedKey key;
-    int scan;
+    const char* linux_name;
+    const char* xkb_name;
   };
   const Case cases[] = {
-      {NamedKey::up, 72},
-      {NamedKey::down, 80},
-      {NamedKey::left, 75},
-      {NamedKey::right, 77},
-      {NamedKey::home, 71},
-      {NamedKey::end, 79},
-      {NamedKey::page_up, 73},
-      {NamedKey::page_down, 81},
-      {NamedKey::insert, 82},
-      {NamedKey::delete_key, 83},
-      {NamedKey::f1, 59},
-      {NamedKey::f2, 60},
-      {NamedKey::f3, 61},
-      {NamedKey::f4, 62},
-      {NamedKey::f5, 63},
-      {NamedKey::f6, 64},
-      {NamedKey::f7, 65},
-      {NamedKey::f8, 66},
-      {NamedKey::f9, 67},
-      {NamedKey::f10, 68},
-      {NamedKey::f12, 134},
+      {NamedKey::up, "KP8", "KP8"},          {NamedKey::down, "KP2", "KP2"},
+      {NamedKey::left, "KP4", "KP4"},        {NamedKey::right, "KP6", "KP6"},
+      {NamedKey::home, "KP7", "KP7"},        {NamedKey::end, "KP1", "KP1"},
+      {NamedKey::page_up, "KP9", "KP9"},     {NamedKey::page_down, "KP3", "KP3"},
+      {NamedKey::insert, "KP0", "KP0"},      {NamedKey::delete_key, "KPDOT", "KPDL"},
+      {NamedKey::f1, "F1", "FK01"},          {NamedKey::f2, "F2", "FK02"},
+      {NamedKey::f3, "F3", "FK03"},          {NamedKey::f4, "F4", "FK04"},
+      {NamedKey::f5, "F5", "FK05"},          {NamedKey::f6, "F6", "FK06"},
+      {NamedKey::f7, "F7", "FK07"},          {NamedKey::f8, "F8", "FK08"},
+      {NamedKey::f9, "F9", "FK09"},          {NamedKey::f10, "F10", "FK10"},
   };
   for (const Case& c : cases) {
+    const std::optional<int> scan = codes.scan(c.linux_name, c.xkb_name);
+    if (!scan) continue;
     for (const KeyModifiers& mods : {KeyModifiers{}, kShift, kCtrl, kAlt, kCaps, kNum}) {
-      EXPECT_EQ(game_key(named(c.key, mods)), Chars(extended(c.scan))) << "scan " << c.scan;
+      EXPECT_EQ(game_key(named(c.key, mods)), Chars(extended(*scan))) << c.linux_name << " scan " << *scan;
     }
+  }
+  constexpr int kBiosF12 = 0x86;
+  EXPECT_EQ(game_key(named(NamedKey::f12)), Chars(extended(kBiosF12)));
+  EXPECT_EQ(game_key(named(NamedKey::f12, kShift)), Chars(extended(kBiosF12)));
+  // Shift+Tab is Tab's own scan code.
+  if (const std::optional<int> tab = codes.scan("TAB", "TAB")) {
+    EXPECT_EQ(game_key(named(NamedKey::tab, kShift)), Chars(extended(*tab)));
   }
   // The arrows are the strings the key names give.
   EXPECT_EQ(game_key(named(NamedKey::up)), Chars(std::string(kKeyUp)));
@@ -139,7 +186,6 @@ TEST(KeyMap, ControlKeysShiftAloneAndTheKeysThatGiveNothing) {
       {named(NamedKey::backspace), "\b"},
       {named(NamedKey::backspace, kShift), "\b"},
       {named(NamedKey::tab), "\t"},
-      {named(NamedKey::tab, kShift), extended(15)},
       {named(NamedKey::shift), ""},
       {named(NamedKey::shift, kCtrl), ""},
       {named(NamedKey::f11), std::nullopt},
@@ -196,30 +242,39 @@ TEST(KeyMap, OtherPrintableKeysFollowAUsKeyboardsShiftAndNotCapsLock) {
 }
 
 TEST(KeyMap, TheKeypadGivesDigitsWithNumLockElseTheKeysItDoublesAs) {
+  const SystemScanCodes codes;
+  if (!codes.available()) GTEST_SKIP() << "no key table of the system's to check against";
   struct Case {
     NamedKey key;
     char digit;
-    Chars without_num_lock;
+    const char* linux_name;  // and X's; nullptr: the key gives nothing without Num Lock
+    const char* xkb_name;
   };
   const Case cases[] = {
-      {NamedKey::keypad_0, '0', extended(82)},  // Ins
-      {NamedKey::keypad_1, '1', extended(79)},  // End
-      {NamedKey::keypad_2, '2', extended(80)},  // Down
-      {NamedKey::keypad_3, '3', extended(81)},  // Page Down
-      {NamedKey::keypad_4, '4', extended(75)},  // Left
-      {NamedKey::keypad_5, '5', std::nullopt},
-      {NamedKey::keypad_6, '6', extended(77)},  // Right
-      {NamedKey::keypad_7, '7', extended(71)},  // Home
-      {NamedKey::keypad_8, '8', extended(72)},  // Up
-      {NamedKey::keypad_9, '9', extended(73)},  // Page Up
-      {NamedKey::keypad_period, '.', extended(83)},  // Del
+      {NamedKey::keypad_0, '0', "KP0", "KP0"},  // Ins
+      {NamedKey::keypad_1, '1', "KP1", "KP1"},  // End
+      {NamedKey::keypad_2, '2', "KP2", "KP2"},  // Down
+      {NamedKey::keypad_3, '3', "KP3", "KP3"},  // Page Down
+      {NamedKey::keypad_4, '4', "KP4", "KP4"},  // Left
+      {NamedKey::keypad_5, '5', nullptr, nullptr},
+      {NamedKey::keypad_6, '6', "KP6", "KP6"},  // Right
+      {NamedKey::keypad_7, '7', "KP7", "KP7"},  // Home
+      {NamedKey::keypad_8, '8', "KP8", "KP8"},  // Up
+      {NamedKey::keypad_9, '9', "KP9", "KP9"},  // Page Up
+      {NamedKey::keypad_period, '.', "KPDOT", "KPDL"},  // Del
   };
   for (const Case& c : cases) {
+    Chars without_num_lock;
+    if (c.linux_name) {
+      const std::optional<int> scan = codes.scan(c.linux_name, c.xkb_name);
+      if (!scan) continue;
+      without_num_lock = extended(*scan);
+    }
     const Chars digit = std::string(1, c.digit);
     EXPECT_EQ(game_key(named(c.key, kNum)), digit) << c.digit;
     EXPECT_EQ(game_key(named(c.key, kShift)), digit) << c.digit;  // Shift turns Num Lock round
-    EXPECT_EQ(game_key(named(c.key)), c.without_num_lock) << c.digit;
-    EXPECT_EQ(game_key(named(c.key, kNumShift)), c.without_num_lock) << c.digit;
+    EXPECT_EQ(game_key(named(c.key)), without_num_lock) << c.digit;
+    EXPECT_EQ(game_key(named(c.key, kNumShift)), without_num_lock) << c.digit;
   }
   EXPECT_EQ(game_key(named(NamedKey::keypad_divide)), Chars("/"));
   EXPECT_EQ(game_key(named(NamedKey::keypad_multiply, kShift)), Chars("*"));
@@ -260,6 +315,37 @@ TEST(KeyRepeat, AHeldKeyRepeatsAfterHalfASecondThenAbout10Point9ASecond) {
     for (std::size_t k = 0; k < at.size(); ++k) {
       EXPECT_NEAR(at[k], KeyRepeat::kDelay + static_cast<double>(k) / 10.9, 0.0011) << "repeat " << k;
     }
+  }
+}
+
+TEST(KeyRepeat, ThePlayersDelayAndRateOrNoRepeatsAtAll) {
+  // The settings' timing, held for `held` seconds by a host that looks
+  // every millisecond: the repeats' moments after the press.
+  struct Case {
+    int delay_ms;
+    double rate;
+    bool one_press;
+    double held;
+    std::vector<double> at;
+  };
+  const Case cases[] = {
+      {500, 10.9, false, 0.65, {0.5, 0.5 + 1 / 10.9}},  // the defaults are the PC's
+      {1000, 10.9, false, 1.15, {1.0, 1.0 + 1 / 10.9}},
+      {250, 4, false, 1.0, {0.25, 0.5, 0.75, 1.0}},
+      {500, 10.9, true, 3.0, {}},  // one press, one step
+  };
+  for (const Case& c : cases) {
+    KeyRepeat repeat(repeat_timing(c.delay_ms, c.rate, c.one_press));
+    repeat.press(30, typed('a'), 10.0);
+    if (c.one_press) {
+      EXPECT_EQ(repeat.next_due(), HUGE_VAL);
+    }
+    std::vector<double> at;
+    for (int ms = 0; ms <= static_cast<int>(std::lround(c.held * 1000)); ++ms) {
+      if (repeat.due(10.0 + ms / 1000.0)) at.push_back(ms / 1000.0);
+    }
+    ASSERT_EQ(at.size(), c.at.size()) << "delay " << c.delay_ms << " rate " << c.rate;
+    for (std::size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], c.at[k], 0.0011) << "repeat " << k;
   }
 }
 
@@ -712,6 +798,24 @@ TEST(WindowPieces, PausedTimeIsLeftOutOfTheMachinesClock) {
   EXPECT_DOUBLE_EQ(c.machine_time(20), 12);
 }
 
+TEST(WindowPieces, ASlowerGameRunsTheMachinesClockAtItsPace) {
+  // Half speed from the start: two host seconds are one machine second,
+  // and a wait is twice as long on the host's clock.
+  PauseClock c;
+  c.set_pace(0, 0.5);
+  EXPECT_DOUBLE_EQ(c.machine_time(4), 2);
+  EXPECT_DOUBLE_EQ(c.host_seconds_until(3, 4), 2);
+  // A change of pace keeps the time so far; a pause stops it at any pace.
+  c.set_pace(4, 0.7);
+  EXPECT_DOUBLE_EQ(c.machine_time(14), 9);
+  c.pause(14);
+  c.set_pace(15, 1.0);
+  EXPECT_DOUBLE_EQ(c.machine_time(20), 9);
+  c.resume(20);
+  EXPECT_DOUBLE_EQ(c.machine_time(21), 10);
+  EXPECT_DOUBLE_EQ(c.pace(), 1.0);
+}
+
 TEST(WindowPieces, TheVolumesActionsAndWhatTheySay) {
   struct Case {
     int volume;
@@ -754,6 +858,32 @@ TEST(WindowPieces, TheTitleFollowsTheGameUnlessToldAndSaysWhenPaused) {
   WindowTitle plain;
   EXPECT_EQ(plain.update(m, 0, false), std::nullopt);  // the window opens as "Wumple"
   EXPECT_EQ(plain.update(m, 0, true), Chars("Wumple (paused)"));
+
+  // An assist on says so after the game's title, before the pause.
+  WindowTitle level([](const Machine&) { return std::string("Wumple: level 14 of 16"); });
+  level.note(assists_in_title(70, ColourPalette::classic));
+  EXPECT_EQ(level.update(m, 0, false), Chars("Wumple: level 14 of 16, speed 70%"));
+  level.note(assists_in_title(100, ColourPalette::deutan));
+  EXPECT_EQ(level.update(m, 0.1, true), Chars("Wumple: level 14 of 16, deutan colours (paused)"));
+  level.note(assists_in_title(100, ColourPalette::classic));
+  EXPECT_EQ(level.update(m, 0.2, false), Chars("Wumple: level 14 of 16"));
+}
+
+TEST(WindowPieces, AShotsNameSaysWhichColoursItShows) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wumple-shot-names";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string stamp = "/wumple-[0-9]{8}-[0-9]{6}";
+  EXPECT_TRUE(std::regex_match(new_shot_name(folder.string()), std::regex(".*" + stamp + "\\.png")));
+  const std::string deutan = new_shot_name(folder.string(), "deutan");
+  EXPECT_TRUE(std::regex_match(deutan, std::regex(".*" + stamp + "-deutan\\.png"))) << deutan;
+  // Taken in the same second: the next one is numbered.
+  write_file(deutan, "x");
+  const std::string next = new_shot_name(folder.string(), "deutan");
+  if (next.substr(0, deutan.size() - 4) == deutan.substr(0, deutan.size() - 4)) {
+    EXPECT_EQ(next, deutan.substr(0, deutan.size() - 4) + "-2.png");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(WindowPieces, TheSizeAskedForWhenTheDesktopHasRoom) {

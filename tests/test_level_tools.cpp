@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "levelkit/campaign.h"
 #include "levelkit/level_tools.h"
 #include "levelkit/solver.h"
 #include "level/level.h"
@@ -586,6 +587,8 @@ TEST(WumpleLevelTool, ExitStatusAndOutputs) {
       {"solve --level 0 --dir walled", 1, "no way"},
       {"solve --level 0 --dir data --free --out route.txt", 0, "pellet in frame 12"},
       {"render --level 0 --dir data board.png", 0, ""},
+      {"render --level 0 --dir data --palette deutan board-deutan.png", 0, ""},
+      {"render --level 0 --dir data --palette red board-red.png", 2, "usage"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -605,6 +608,9 @@ TEST(WumpleLevelTool, ExitStatusAndOutputs) {
   };
   EXPECT_EQ(be32(16), 320);
   EXPECT_EQ(be32(20), 200);
+  // In a palette the same board in other colours.
+  EXPECT_EQ(dir.read("board-deutan.png").size() > 24, true);
+  EXPECT_NE(dir.read("board-deutan.png"), png);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/level.h"
@@ -144,6 +145,22 @@ TEST(MachineCopy, HasItsFileClosedWhereItWouldShareIt) {
     }
     close_files(original.m);
   }
+}
+
+// The machine owns its open file: a machine moved elsewhere takes the file
+// with it, and the file is closed (all written out) when the machine goes,
+// without a close_files.
+TEST(MachineCopy, TheOpenFileGoesWithTheMachine) {
+  ScratchDir dir{ScratchDir::entered};
+  {
+    TestMachine original;
+    open_for_writing(original.m, "out.iso");
+    write_line(original.m, "6");
+    Machine moved = std::move(original.m);
+    EXPECT_EQ(moved.file_mode, FileMode::writing);
+    write_line(moved, "*");
+  }
+  EXPECT_EQ(dir.read("out.iso"), "6\r\n*\r\n");
 }
 
 }  // namespace

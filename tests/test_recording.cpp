@@ -206,6 +206,39 @@ TEST(Recorder, WritesTheRecordingWithinASecondAndWholeAtEveryMoment) {
   EXPECT_LE(longest_unwritten, 1.0);
 }
 
+TEST(Recorder, KeepsTheTimeOfARunStandingStillWithinASecond) {
+  // Into level 1, then nothing pressed for ten seconds: what is on disk at
+  // any moment replays to within a second of that moment, through the
+  // same screens, in a poll loop (the level) as in a wait for a key (the
+  // title).
+  for (const std::string player : {"polls 2\nkey 1\nwait 10\nquit\n", "wait 10\nquit\n"}) {
+    ScratchDir folder(ScratchDir::entered);
+    folder.copy_data();
+    const std::string path = folder.file("run.txt");
+    struct Kill {
+      std::string on_disk;
+      double clock;
+    };
+    std::vector<Kill> kills;
+    double next = 2;
+    const RunResult played = run_recorded(steps_of(player), path, {0.002, 0, 0, 0, 4}, kNoon,
+                                          [&](Machine&, const GameState&, Recorder& recorder, JitteryHost& live) {
+                                            if (live.now() < next) return;
+                                            next += 2.3;
+                                            kills.push_back({file_bytes(path), recorder.now()});
+                                          });
+    ASSERT_GE(kills.size(), 3u) << player;
+    for (const Kill& k : kills) {
+      const RunResult replayed = run_replayed(k.on_disk);
+      EXPECT_GE(replayed.clock, k.clock - 1.0) << player << "killed at " << k.clock;
+      EXPECT_LE(replayed.clock, k.clock) << player;
+      ASSERT_LE(replayed.screens.size(), played.screens.size());
+      EXPECT_TRUE(std::equal(replayed.screens.begin(), replayed.screens.end(), played.screens.begin()))
+          << player << "killed at " << k.clock;
+    }
+  }
+}
+
 // A recording of a short run, as the recorder writes it.
 std::string short_recording() {
   ScratchDir folder(ScratchDir::entered);
@@ -263,6 +296,9 @@ TEST(Recording, IsReadWholeOrRefusedWithItsReason) {
       {"no sum yet", "recording 1 clock 10:00:00.00\npolls 2\n", "cut short: it ends before its first sum"},
       {"another format", other_format, "format 2, made by another version of the game (this one reads format 1)"},
       {"a damaged first line", "recording 1 clock 10:0\n", "first line, cut short or damaged"},
+      {"a speed out of range", "recording 1 clock 10:00:00.00 speed 45\n", "first line, cut short or damaged"},
+      {"a speed without a number", "recording 1 clock 10:00:00.00 speed\n", "first line, cut short or damaged"},
+      {"more after the speed", "recording 1 clock 10:00:00.00 speed 60 x\n", "first line, cut short or damaged"},
   };
   for (const Damage& d : damages) {
     try {
@@ -272,6 +308,25 @@ TEST(Recording, IsReadWholeOrRefusedWithItsReason) {
       EXPECT_NE(std::string(e.what()).find(d.says), std::string::npos) << d.what << ": " << e.what();
     }
   }
+
+  // The first line says the speed it was played at; one from before the
+  // speed was written reads as played at full speed.
+  struct Speed {
+    std::string header;
+    int speed;
+  };
+  const std::string sealed_empty = "polls 1\n";
+  for (const Speed& c : {Speed{recording_header(10 * 3600, 60), 60}, Speed{recording_header(10 * 3600), 100},
+                         Speed{"recording 1 clock 10:00:00.00", 100}}) {
+    const std::string head = c.header + "\n";
+    const std::string text = head + sum_line(crc32(head)) + "\n" + sealed_empty +
+                             sum_line(crc32(sealed_empty, crc32(head + sum_line(crc32(head)) + "\n"))) + "\n";
+    const Script read = read_script(text);
+    EXPECT_TRUE(read.recording) << c.header;
+    EXPECT_EQ(read.played_speed, c.speed) << c.header;
+    EXPECT_EQ(read.start_clock, 10 * 3600) << c.header;
+  }
+  EXPECT_EQ(recording_header(10 * 3600, 70), "recording 1 clock 10:00:00.00 speed 70");
 
   // wumple-headless refuses it as a bad script, and says why.
   ScratchDir dir;

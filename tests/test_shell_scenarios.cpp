@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/font.h"
 #include "scenario_support.h"
 
 namespace wumple {
@@ -61,6 +63,54 @@ TEST(TitleScreen, RowByRow) {
   for (int c = 0; c < 80; ++c) menu += c < static_cast<int>(kMenu.size()) && kMenu[c] != ' ' ? '#' : '.';
   EXPECT_EQ(row_cells(s, 22), menu);
   EXPECT_EQ(row_cells(s, 23), blank_row());
+}
+
+// Which of the blocks a text cell shows: 0 for a blank cell, 176, 177 or
+// 178 for the light, medium or dark shade, 219 for the full block, -1 for
+// anything else (a letter).
+int block_in_cell(const Shot& s, int row, int col) {
+  for (int code : {0, 176, 177, 178, 219}) {
+    bool same = true;
+    for (int y = 0; y < kTextCell && same; ++y)
+      for (int x = 0; x < 8 && same; ++x) {
+        const bool lit = (kGlyphs8x14[code * kTextCell + y] >> (7 - x)) & 1;
+        same = lit == (s.at((col - 1) * 8 + x, (row - 1) * kTextCell + y) > 0);
+      }
+    if (same) return code;
+  }
+  return -1;
+}
+
+// Every horizontal run of the lettering, its bar and the emblem is the
+// three shades followed by full blocks: a stroke with no full block after
+// its shades would show as a grey edge alone.
+TEST(TitleScreen, EveryRunIsTheThreeShadesThenFullBlocks) {
+  ScratchDir dir;
+  const ShellRun run = run_headless(dir, "polls 2\nshot title.pgm\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const Shot s = read_pgm(dir.file("title.pgm"));
+  struct Rows {
+    int first, last, last_col;
+  };
+  int runs = 0;
+  for (const Rows& rows : {Rows{3, 9, 70}, Rows{12, 16, 45}}) {  // the lettering and bar; the emblem
+    for (int row = rows.first; row <= rows.last; ++row) {
+      std::vector<int> cells;
+      for (int col = 1; col <= rows.last_col + 1; ++col) cells.push_back(block_in_cell(s, row, col));
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        ASSERT_NE(cells[i], -1) << "row " << row << ", column " << i + 1 << " is not a block";
+        if (cells[i] == 0 || (i > 0 && cells[i - 1] != 0)) continue;
+        std::size_t end = i;
+        while (end < cells.size() && cells[end] != 0) ++end;
+        const std::vector<int> got(cells.begin() + static_cast<long>(i), cells.begin() + static_cast<long>(end));
+        std::vector<int> want = {176, 177, 178};
+        want.resize(std::max<std::size_t>(got.size(), 4), 219);
+        EXPECT_EQ(got, want) << "the run from row " << row << ", column " << i + 1;
+        ++runs;
+      }
+    }
+  }
+  EXPECT_GT(runs, 0);
 }
 
 TEST(TitleScreen, AKeyEndsThePauseAndStaysUnread) {

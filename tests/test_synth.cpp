@@ -86,6 +86,24 @@ TEST(SpeakerSynth, NotesSoundExactlyWhereTheTimelinePutsThem) {
   }
 }
 
+// A slower game plays the same timeline slower: at half pace a note lasts
+// twice as long and starts twice as late, at its own pitch.
+TEST(SpeakerSynth, ASlowerPaceLengthensNotesAndKeepsTheirPitch) {
+  for (double pace : {1.0, 0.7, 0.5}) {
+    SpeakerSynth synth;
+    synth.set_pace(pace);
+    synth.add({0.1, 0.2, 440});
+    std::vector<std::int16_t> s(kRate * 1);
+    synth.render(s.data(), s.size());
+    const double from = 0.1 / pace, to = 0.3 / pace;
+    EXPECT_EQ(peak(s, 0, from - 0.001), 0) << "pace " << pace;
+    EXPECT_GT(peak(s, from + 0.003, to - 0.001), 8000) << "pace " << pace;
+    EXPECT_EQ(peak(s, to + 0.003, 1.0), 0) << "pace " << pace;
+    EXPECT_NEAR(crossings_per_second(s, from + 0.01, to - 0.01), 440, 8) << "pace " << pace;
+    EXPECT_NEAR(synth.position(), 1.0 * pace, 1e-9);
+  }
+}
+
 TEST(SpeakerSynth, SilenceCutsTheNoteAndDropsWhatComesLater) {
   SpeakerSynth synth;
   synth.add({0.0, 1.0, 440});

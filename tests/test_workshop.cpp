@@ -147,6 +147,29 @@ TEST(Workshop, PictureIsTheToolsRenderWithTheEarlierBoardsTakenIntoAccount) {
   EXPECT_NE(s.workshop.picture(1, m, host).find("level 1"), std::string::npos);
 }
 
+TEST(Workshop, TheCampaignPlayedUpToALevelDrawsItAsTheToolRendersItAsPlayed) {
+  Session s;
+  ASSERT_EQ(s.tool("render --level 14 --dir " + std::string(kWorkshopFolderName) + " --as-played played.pgm").status, 0);
+  InDirectory in(s.workshop.folder());
+  HeadlessHost host;
+  Machine m;
+  init_machine(m, host, kNoon);
+  GameState g;
+  ASSERT_EQ(play_up_to_level(14, m, host, g), "");
+  EXPECT_EQ(g.level_index, 14.0f);
+  set_up_level_without_stars(m, g);
+  play_frame(m, g);
+  EXPECT_TRUE(read_pgm(s.dir.file("played.pgm")).pixels == m.play_screen.pixels);
+
+  // Walled in, level 0 stops the run: the answer says so, and the state
+  // given is left as it was.
+  s.workshop.open(0, BoardFile::filled(639, "4").level_text());
+  GameState untouched;
+  untouched.level_index = 7;
+  EXPECT_EQ(play_up_to_level(3, m, host, untouched), "l1.txt (level 0), which comes before, has no way");
+  EXPECT_EQ(untouched.level_index, 7.0f);
+}
+
 // The solve command's arguments, after "wumple-level ".
 std::string solve_arguments(int level, Pace pace) { return workshop_solve_command(level, pace).substr(13); }
 

@@ -7,12 +7,14 @@
 # sounds (from the audio log, WUMPLE_AUDIO_LOG: three jumps, each the
 # first sound after a quiet spell).
 #
-#   tools/measure_window.sh [-b BUILD] [-s SECONDS] [-r HZ] [-k]
+#   tools/measure_window.sh [-b BUILD] [-s SECONDS] [-r HZ] [-a LINE]... [-k]
 #
 #   -b BUILD    the build folder holding `wumple` (default: build)
 #   -s SECONDS  length of each phase (default: 10)
 #   -r HZ       refresh rate the game is told (WUMPLE_REFRESH_HZ); default:
 #               what the display reports (Xvfb: none, so 60)
+#   -a LINE     a line of the game's settings file, as "speed = 50" or
+#               "palette = deutan" (the assists); any number of them
 #   -k          keep the scratch folder (present log, game output)
 #
 # Needs Xvfb, xdotool and python3. The game runs in a scratch copy of
@@ -27,13 +29,16 @@ build=$here/build
 seconds=10
 refresh=
 keep=
-while getopts b:s:r:k opt; do
+settings=
+while getopts b:s:r:a:k opt; do
   case $opt in
     b) build=$(cd "$OPTARG" && pwd) ;;
     s) seconds=$OPTARG ;;
     r) refresh=$OPTARG ;;
+    a) settings="$settings$OPTARG
+" ;;
     k) keep=1 ;;
-    *) sed -n '2,22p' "$0"; exit 2 ;;
+    *) sed -n '2,24p' "$0"; exit 2 ;;
   esac
 done
 game=$build/wumple
@@ -75,6 +80,10 @@ DISPLAY=:$(head -n1 "$scratch/display")
 export DISPLAY
 
 cp -r "$here/data" "$scratch/data"
+if [ -n "$settings" ]; then
+  mkdir -p "$scratch/config/wumple"
+  printf '%s' "$settings" >"$scratch/config/wumple/settings.conf"
+fi
 (
   cd "$scratch/data"
   if [ -n "$refresh" ]; then export WUMPLE_REFRESH_HZ=$refresh; fi
@@ -83,7 +92,7 @@ cp -r "$here/data" "$scratch/data"
     exec "$game" >"$scratch/game.out" 2>&1
 ) &
 pid=$!
-timeout 10 xdotool search --sync --name '^Wumple$' >/dev/null
+timeout 10 xdotool search --sync --name '^Wumple' >/dev/null
 # With no window manager the keyboard follows the pointer.
 xdotool mousemove 640 512
 

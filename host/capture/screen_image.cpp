@@ -1,10 +1,13 @@
 // Screen shots of a machine's screen, as PGM (palette indices) or PNG.
+// Pictures are made whole in memory (libpng's simplified API keeps its
+// error handling to itself), then written in one go; a file counts as
+// written only once it is closed without a fault.
 #include "host/capture/screen_image.h"
 
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace wumple {
@@ -15,47 +18,58 @@ bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-bool write_pgm(const Screen& s, std::FILE* f) {
-  std::fprintf(f, "P5\n%d %d\n255\n", s.width, s.height);
-  return std::fwrite(s.pixels.data(), 1, s.pixels.size(), f) == s.pixels.size();
+// Writes `bytes` as the whole file at `path`.
+bool write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
 }
 
-bool write_png(const Screen& s, std::FILE* f) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+// A picture of `channels` bytes a pixel (3: RGB, 4: RGBA) as PNG bytes;
+// empty when libpng cannot make it.
+std::vector<unsigned char> png_bytes(int width, int height, int channels, const unsigned char* pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  const png_int_32 stride = width * channels;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, stride, nullptr)) {
+    png_image_free(&image);
+    return {};
   }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<size_t>(s.width) * 3);
-  for (int y = 0; y < s.height; ++y) {
-    for (int x = 0; x < s.width; ++x) {
-      const Rgb c = s.palette[s.pixels[static_cast<size_t>(y) * s.width + x]];
-      row[x * 3] = c.r, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.b;
-    }
-    png_write_row(png, row.data());
+  std::vector<unsigned char> bytes(size);
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, stride, nullptr)) {
+    png_image_free(&image);
+    return {};
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  bytes.resize(size);
+  return bytes;
+}
+
+std::vector<unsigned char> pgm_bytes(const Screen& s) {
+  const std::string header = "P5\n" + std::to_string(s.width) + " " + std::to_string(s.height) + "\n255\n";
+  std::vector<unsigned char> bytes(header.begin(), header.end());
+  bytes.insert(bytes.end(), s.pixels.begin(), s.pixels.end());
+  return bytes;
+}
+
+std::vector<unsigned char> screen_png_bytes(const Screen& s) {
+  std::vector<unsigned char> rgb(static_cast<size_t>(s.width) * s.height * 3);
+  for (size_t i = 0; i < static_cast<size_t>(s.width) * s.height; ++i) {
+    const Rgb c = s.palette[s.pixels[i]];
+    rgb[i * 3] = c.r, rgb[i * 3 + 1] = c.g, rgb[i * 3 + 2] = c.b;
+  }
+  return png_bytes(s.width, s.height, 3, rgb.data());
 }
 
 }  // namespace
 
 bool write_screen_image(const Screen& s, const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-  if (!f) return false;
-  const bool ok = ends_with(path, ".pgm") ? write_pgm(s, f.get()) : write_png(s, f.get());
-  return ok && std::fflush(f.get()) == 0;
+  const std::vector<unsigned char> bytes = ends_with(path, ".pgm") ? pgm_bytes(s) : screen_png_bytes(s);
+  return !bytes.empty() && write_bytes(path, bytes);
 }
 
 bool write_screen_shot(const Machine& m, const std::string& path) {
@@ -64,25 +78,8 @@ bool write_screen_shot(const Machine& m, const std::string& path) {
 
 bool write_rgba_png(int width, int height, const std::vector<std::uint8_t>& rgba, const std::string& path) {
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return false;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<std::size_t>(y) * width * 4]));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fflush(f.get()) == 0;
+  const std::vector<unsigned char> bytes = png_bytes(width, height, 4, rgba.data());
+  return !bytes.empty() && write_bytes(path, bytes);
 }
 
 }  // namespace wumple

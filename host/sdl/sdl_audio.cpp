@@ -118,7 +118,7 @@ void SdlSpeaker::add(const SpeakerEntry& entry) {
   if (log_ && entry.frequency > 0 && synth_.quiet() && note_told_ < 0) note_told_ = clock_();
   if (device_ == 0) {
     // Closed: what has ended by now is let go, so nothing piles up.
-    synth_.follow(clock_() - kAudioLead, kAudioTolerance);
+    synth_.follow(clock_() - kAudioLead * pace_, kAudioTolerance * pace_);
   }
   synth_.add(entry);
   if (device_ == 0 && entry.frequency > 0 && gain_ > 0) {
@@ -143,6 +143,11 @@ void SdlSpeaker::set_gain(double gain) {
   synth_.set_gain(gain);
 }
 
+void SdlSpeaker::set_pace(double pace) {
+  pace_ = pace;
+  synth_.set_pace(pace);
+}
+
 void SdlSpeaker::hold(bool held) {
   if (!available_) return;
   {
@@ -159,7 +164,8 @@ void SdlSpeaker::fill(void* userdata, Uint8* stream, int len) {
   const double now = speaker->clock_();
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   const std::size_t n = static_cast<std::size_t>(len) / 2;
-  speaker->synth_.follow(now - kAudioLead, kAudioTolerance);
+  const double pace = speaker->pace_;
+  speaker->synth_.follow(now - kAudioLead * pace, kAudioTolerance * pace);
   speaker->synth_.render(samples, n);
   if (speaker->log_ && speaker->note_told_ >= 0) {
     for (std::size_t i = 0; i < n; ++i) {

@@ -54,6 +54,10 @@ class SdlSpeaker {
   void silence(double at);
   // The sound's level from 0 to 1; at 0 the device is not opened for notes.
   void set_gain(double gain);
+  // The machine's seconds to a real second (the game slowed): the
+  // timeline plays at that pace, each note at its own pitch, and the
+  // stream's lead and tolerance, in the clock's seconds, shrink with it.
+  void set_pace(double pace);
   // Held: the device stops where it is (the game is paused, its clock
   // stands still) and goes on from there when let go.
   void hold(bool held);
@@ -71,6 +75,7 @@ class SdlSpeaker {
   bool available_ = false;
   bool close_when_quiet_ = false;
   double gain_ = 1;
+  std::atomic<double> pace_{1};
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -39,6 +39,7 @@
 #include "host/common/clock/sleeper.h"
 #include "host/common/sound/volume.h"
 #include "host/common/picture/window_title.h"
+#include "host/common/settings/assists.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_pad.h"
@@ -94,9 +95,11 @@ struct SdlHost::Impl {
 
   // The keys and pad inputs: the game's keys, with the typematic repeat,
   // and the window's own actions.
-  WindowInputs inputs{options.bindings, options.gate_repeats,
+  WindowInputs inputs{options.bindings,
+                      options.gate_repeats,
                       {[this] { return clock.paused(); }, [this] { resume(); },
-                       [this](Machine& m, HostAction a) { host_action(m, a); }}};
+                       [this](Machine& m, HostAction a) { host_action(m, a); }},
+                      options.repeat_timing};
 
   // The machine's clock, standing still while paused (read by the audio
   // thread too); the game's polls of an empty keyboard.
@@ -107,6 +110,8 @@ struct SdlHost::Impl {
   HostMessage message;
   WindowTitle title;
   Volume volume;
+  // Who hears of a speed the player stepped to.
+  std::function<void(int)> speed_told;
 
   // The host's own clock, in seconds since it started.
   double host_clock() const {
@@ -131,6 +136,31 @@ struct SdlHost::Impl {
     if (!clock.resume(host_clock())) return;
     if (speaker) speaker->hold(false);
     window.redraw();
+  }
+
+  // The game's speed in per cent: the machine's clock, and the speaker's
+  // timeline with it, run at that fraction of real time from now on.
+  void set_speed(int speed) {
+    options.speed = speed;
+    clock.set_pace(host_clock(), speed / 100.0);
+    if (speaker) speaker->set_pace(speed / 100.0);
+    title.note(assists_in_title(options.speed, options.palette));
+  }
+
+  // The screen shown now, in the colours the player sees, named for them
+  // when they are not the game's own.
+  std::string screen_shot(const Machine& m) {
+    const std::vector<Rgb> colours = shown_colours(m.shown == ScreenMode::text ? m.text_screen : m.play_screen,
+                                                   options.palette);
+    const std::string kind = options.palette == ColourPalette::classic ? "" : palette_name(options.palette);
+    return take_screen_shot(
+        options.screenshot_folder,
+        [&](const std::string& path) {
+          Screen shown = m.shown == ScreenMode::text ? m.text_screen : m.play_screen;
+          shown.palette = colours.data();
+          return write_screen_image(shown, path);
+        },
+        kind);
   }
 
   void set_volume(Volume v) {
@@ -158,8 +188,12 @@ struct SdlHost::Impl {
         break;
       }
       case HostAction::screenshot:
-        say(take_screen_shot(options.screenshot_folder,
-                             [&m](const std::string& path) { return write_screen_shot(m, path); }));
+        say(screen_shot(m));
+        break;
+      case HostAction::speed:
+        set_speed(next_speed(options.speed));
+        if (speed_told) speed_told(options.speed);
+        say(options.speed == kFullSpeed ? "Full speed" : "Speed " + std::to_string(options.speed) + "%");
         break;
       case HostAction::fullscreen:
         window.toggle_fullscreen();
@@ -266,6 +300,7 @@ SdlHost::SdlHost(SdlHostOptions options) : impl_(std::make_unique<Impl>(std::mov
   if (impl.options.gamepads && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) impl.pads.emplace();
   impl.speaker.emplace([impl = impl_.get()] { return impl->machine_clock(); }, impl.options.frugal);
   impl.set_volume(Volume(impl.options.volume, impl.options.mute));
+  impl.set_speed(impl.options.speed);
 }
 
 SdlHost::~SdlHost() {
@@ -302,7 +337,7 @@ void SdlHost::wait_until(Machine& m, double t, bool wake_on_key) {
     const double host_now = impl.host_clock();
     double until = impl.next_due();
     bool games_moment = false;
-    double moment = host_now + (t - n);
+    double moment = host_now + impl.clock.host_seconds_until(t, host_now);
     if (impl.options.moments_on_ticks && (!impl.speaker || impl.speaker->closed())) {
       moment = impl.window.on_tick(moment, kLongestPutOff);
     }
@@ -353,6 +388,8 @@ void SdlHost::idle(Machine& m) { impl_->service(m); }
 
 void SdlHost::take_keys(std::function<bool(const HostKey&)> take) { impl_->inputs.take_keys(std::move(take)); }
 
+void SdlHost::on_speed(std::function<void(int)> told) { impl_->speed_told = std::move(told); }
+
 void SdlHost::failure_wait(Machine& m) {
   impl_->window.present_all();
   impl_->resume();
@@ -369,7 +406,7 @@ void SdlHost::tell(const std::string& message, double seconds, const std::string
 WindowState SdlHost::window_state() const {
   const Impl& impl = *impl_;
   return {impl.window.fullscreen(), impl.window.windowed_w(), impl.window.windowed_h(), impl.volume.level(),
-          impl.volume.muted()};
+          impl.volume.muted(), impl.options.speed};
 }
 
 }  // namespace wumple

@@ -15,61 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/input/bindings.h"
 #include "host/common/input/key_map.h"
-#include "host/common/picture/scaler.h"
+#include "host/sdl/sdl_host_options.h"
 #include "platform/host.h"
 
 namespace wumple {
-
-// What a window is asked to be. Every default is the window as it always
-// was: keys type what they show, repeats as a PC makes them, no pausing,
-// the audio device open from start to end.
-struct SdlHostOptions {
-  // What keys and gamepad buttons do besides typing; gamepads are read at
-  // all only with `gamepads`.
-  Bindings bindings;
-  bool gamepads = false;
-  // A held key queues one repeat at most ahead of the game, and an unread
-  // repeat goes when the key is let go (host/common/input/repeat_gate.h).
-  bool gate_repeats = false;
-  // The game pauses when the window loses the keyboard.
-  bool pause_on_focus_loss = false;
-  // The window wakes as seldom as it can: while the game only polls a
-  // keyboard it finds empty, drawing nothing, its polls wait for the next
-  // event instead of waking 30 times a second; events are read at most
-  // every 12 ms between the ends of the game's waits, not at every turn;
-  // sleeps for the window's own moments (a present, a repeat) wake when
-  // the system wakes them, and only the game's moments are waited out to
-  // the microsecond; the audio device is closed while the speaker is
-  // silent.
-  bool frugal = false;
-  // While the audio device is closed (the speaker silent), the game's
-  // moments are put off to the display's next refresh tick (by less than a
-  // period, and never by more than 17 ms), so that a frame is drawn just
-  // after its tick and goes out at once as that tick's picture: one wake-up
-  // a frame instead of two (the frame's, then the present's). Only for a
-  // window behind a keeper of the machine's clock (the recorder), which
-  // ends every wait at exactly the moment asked for however late the
-  // window wakes: the game's pace and every sound's place stay as they
-  // were. On the window's own clock the next poll would count from the
-  // later wake-up, and the frames would slow to the grid.
-  bool moments_on_ticks = false;
-  Scaling scaling = Scaling::sharp;
-  int volume = 100;  // 0 to 100
-  bool mute = false;
-  // The window's size (kept within the desktop; the default size when not
-  // given) and whether it starts fullscreen.
-  std::optional<std::pair<int, int>> window_size;
-  bool fullscreen = false;
-  // Where the screen-shot key puts its pictures (made when needed).
-  std::string screenshot_folder = ".";
-  // The window's icon: `icon_size` square, four bytes a pixel (RGBA).
-  int icon_size = 0;
-  std::vector<std::uint8_t> icon_rgba;
-  // The window's title for the machine as it is now; "Wumple" when empty.
-  std::function<std::string(const Machine&)> title;
-};
 
 // What the player made of the window during the run, for the settings.
 struct WindowState {
@@ -77,6 +27,7 @@ struct WindowState {
   int window_width = 0, window_height = 0;  // when not fullscreen
   int volume = 100;
   bool mute = false;
+  int speed = 100;  // the game's, in per cent
 };
 
 class SdlHost : public Host {
@@ -113,6 +64,8 @@ class SdlHost : public Host {
   // keys for runs): `take` says whether it took the key; a key taken never
   // reaches the game and does not repeat.
   void take_keys(std::function<bool(const HostKey&)> take);
+  // Told the game's new speed (per cent) when the player steps it.
+  void on_speed(std::function<void(int)> told);
 
  private:
   struct Impl;

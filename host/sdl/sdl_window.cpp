@@ -39,6 +39,7 @@ PixelPacking packing_of(const SDL_PixelFormat* f) {
 
 bool SdlWindow::open(const SdlHostOptions& options, std::function<double()> clock) {
   scaling_ = options.scaling;
+  colours_ = options.palette;
   clock_ = std::move(clock);
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
@@ -128,6 +129,7 @@ void SdlWindow::lay_out(SDL_Surface* s, bool paused) {
   const PixelPacking packing = packing_of(s->format);
   picture_.lay_out(s->w, s->h, paused ? dimmed(packing) : packing);
   picture_.set_scaling(scaling_);
+  picture_.set_colours(colours_);
   SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
   layout_dirty_ = false;
   need_present_ = true;

@@ -14,7 +14,7 @@
 
 #include "host/common/picture/present_schedule.h"
 #include "host/common/picture/scaler.h"
-#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_host_options.h"
 #include "platform/machine.h"
 
 namespace wumple {
@@ -43,6 +43,12 @@ class SdlWindow {
   // The picture is laid out and drawn anew at the next look (the pause
   // dims it, the words change).
   void redraw() { layout_dirty_ = true; }
+  // The colours the screens are shown in, from the next look.
+  void set_colours(ColourPalette colours) {
+    colours_ = colours;
+    layout_dirty_ = true;
+  }
+  ColourPalette colours() const { return colours_; }
   // The whole window goes to the display at the next present.
   void present_all() { need_present_ = true; }
 
@@ -65,6 +71,7 @@ class SdlWindow {
 
   SDL_Window* window_ = nullptr;
   Scaling scaling_ = Scaling::sharp;
+  ColourPalette colours_ = ColourPalette::classic;
   std::function<double()> clock_;
   int windowed_w_ = 0, windowed_h_ = 0;
 

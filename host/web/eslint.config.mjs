@@ -13,19 +13,48 @@ const browser = Object.fromEntries([
   'setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'fetch', 'URL', 'URLSearchParams', 'Blob',
   'MessageChannel', 'MessagePort', 'AudioContext', 'AudioWorkletNode', 'ImageData', 'Image', 'TextDecoder',
 ].map(name => [name, 'readonly']));
+// What the workshop's modules and the pages' shared ones use besides: its
+// workers, zips and links, dialogs and drawing.
+const workshop = {
+  ...browser,
+  ...Object.fromEntries([
+    'Worker', 'DataView', 'TextEncoder', 'CompressionStream', 'DecompressionStream', 'Response', 'atob', 'btoa',
+    'confirm', 'requestAnimationFrame', 'cancelAnimationFrame', 'Option', 'HTMLInputElement', 'HTMLSelectElement',
+    'history', 'File',
+  ].map(name => [name, 'readonly'])),
+};
+// A worker's own.
+const worker = { self: 'readonly', performance: 'readonly' };
 // An audio worklet's own.
 const worklet = { AudioWorkletProcessor: 'readonly', registerProcessor: 'readonly' };
+// What the runs' script uses besides (the links, the files opened).
+const runs = {
+  ...browser,
+  ...Object.fromEntries(['sessionStorage', 'history', 'KeyboardEvent', 'CompressionStream', 'DecompressionStream',
+    'Response', 'btoa', 'atob'].map(name => [name, 'readonly'])),
+  Module: 'readonly',
+};
+// A service worker's own.
+const serviceWorker = Object.fromEntries(['self', 'caches', 'fetch', 'URL', 'Request', 'importScripts']
+  .map(name => [name, 'readonly']));
 
 const pages = [
   { files: ['site/page-*.js'], sourceType: 'module', globals: browser },
   { files: ['site/wumple-page.js'], sourceType: 'script', globals: browser },
   { files: ['site/speaker-worklet.js'], sourceType: 'script', globals: worklet },
+  { files: ['site/load.js'], sourceType: 'script', globals: workshop },
+  { files: ['site/zip.js', 'site/campaign-link.js', 'site/shared-campaign.js'], sourceType: 'module', globals: workshop },
+  { files: ['workshop/*.js'], ignores: ['workshop/workshop-worker.js'], sourceType: 'module', globals: workshop },
+  { files: ['workshop/workshop-worker.js'], sourceType: 'module', globals: worker },
+  { files: ['site/wumple-runs.js', 'site/wumple-offline.js'], sourceType: 'script', globals: runs },
+  { files: ['site/service-worker.js'], sourceType: 'script', globals: serviceWorker },
 ];
 
 export default [
   js.configs.recommended,
-  ...pages.map(({ files, sourceType, globals }) => ({
+  ...pages.map(({ files, ignores, sourceType, globals }) => ({
     files,
+    ...(ignores ? { ignores } : {}),
     languageOptions: { ecmaVersion: 2022, sourceType, globals },
     linterOptions: { reportUnusedDisableDirectives: 'error' },
     rules: {

@@ -53,7 +53,7 @@ EM_JS(void, js_hold_audio, (int hold), { WumplePage.holdAudio(hold !== 0); });
 EM_JS(void, js_set_title, (const char* title), { WumplePage.setTitle(UTF8ToString(title)); });
 EM_JS(void, js_set_paused, (int paused), { WumplePage.setPaused(paused !== 0); });
 EM_JS(void, js_toggle_fullscreen, (), { WumplePage.toggleFullscreen(); });
-EM_JS(char*, js_save_screen_shot, (), { return allocateUTF8(WumplePage.saveScreenShot()); });
+EM_JS(char*, js_save_screen_shot, (const char* kind), { return allocateUTF8(WumplePage.saveScreenShot(UTF8ToString(kind))); });
 EM_JS(char*, js_settings_text, (), { return allocateUTF8(WumplePage.settingsText()); });
 EM_JS(void, js_keep_settings, (const char* text), { WumplePage.keepSettings(UTF8ToString(text)); });
 
@@ -75,6 +75,8 @@ EM_JS(void, js_game_ended, (int status), { WumplePage.gameEnded(status); });
 // The machine window.wumple.screen() shows, and the RGBA picture of its
 // shown screen handed to the page.
 const Machine* exposed = nullptr;
+// The colours the next screen shot is taken in.
+ColourPalette shot_colours = ColourPalette::classic;
 std::vector<std::uint8_t> exposed_rgba;
 
 }  // namespace
@@ -119,7 +121,11 @@ void hold_audio(bool hold) { js_hold_audio(hold ? 1 : 0); }
 void set_title(const std::string& title) { js_set_title(title.c_str()); }
 void set_paused(bool paused) { js_set_paused(paused ? 1 : 0); }
 void toggle_fullscreen() { js_toggle_fullscreen(); }
-std::string save_screen_shot() { return taken(js_save_screen_shot()); }
+std::string save_screen_shot(ColourPalette colours) {
+  shot_colours = colours;
+  const std::string kind = colours == ColourPalette::classic ? "" : palette_name(colours);
+  return taken(js_save_screen_shot(kind.c_str()));
+}
 
 std::string settings_text() { return taken(js_settings_text()); }
 void keep_settings(const std::string& text) { js_keep_settings(text.c_str()); }
@@ -138,15 +144,17 @@ void game_ended(int status) { js_game_ended(status); }
 }  // namespace wumple::page
 
 // For window.wumple.screen(): the shown screen as RGBA at its own size, in
-// its palette's colours. Fills `size` with width and height.
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* wumple_shown_screen(int* size) {
+// its palette's colours; with `as_seen`, for a screen shot, in the colours
+// the player was shown. Fills `size` with width and height.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* wumple_shown_screen(int* size, int as_seen) {
   using namespace wumple;
   if (!page::exposed) return nullptr;
   const Machine& m = *page::exposed;
   const Screen& s = m.shown == ScreenMode::text ? m.text_screen : m.play_screen;
+  const std::vector<Rgb> colours = shown_colours(s, as_seen ? page::shot_colours : ColourPalette::classic);
   page::exposed_rgba.resize(static_cast<std::size_t>(s.width) * s.height * 4);
   for (std::size_t i = 0; i < s.pixels.size(); ++i) {
-    const Rgb& c = s.palette[s.pixels[i]];
+    const Rgb& c = colours[s.pixels[i]];
     page::exposed_rgba[i * 4 + 0] = c.r;
     page::exposed_rgba[i * 4 + 1] = c.g;
     page::exposed_rgba[i * 4 + 2] = c.b;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/common/picture/colour_vision.h"
+
 namespace wumple {
 struct Machine;
 }
@@ -76,9 +78,11 @@ void set_title(const std::string& title);
 void set_paused(bool paused);
 // Fullscreen on or off.
 void toggle_fullscreen();
-// The shown screen at its own size saved as a PNG file by the browser:
-// the file's name, or empty when the page cannot save it.
-std::string save_screen_shot();
+// The shown screen at its own size saved as a PNG file by the browser, in
+// the colours of `colours` (the player's palette), its name saying which
+// when they are not the game's own: the file's name, or empty when the
+// page cannot save it.
+std::string save_screen_shot(ColourPalette colours);
 
 // The settings text the page keeps (as a desktop's settings file holds
 // it), empty when none is kept; and a new one to keep. What could not be

@@ -31,6 +31,11 @@ void PageAudio::add(const SpeakerEntry& entry) {
 
 void PageAudio::silence(double at) { synth_.silence(at); }
 
+void PageAudio::set_pace(double pace) {
+  pace_ = pace;
+  synth_.set_pace(pace);
+}
+
 void PageAudio::hand_over(std::size_t count) {
   samples_.resize(count);
   floats_.resize(count);
@@ -42,11 +47,13 @@ void PageAudio::hand_over(std::size_t count) {
 double PageAudio::feed(double now) {
   if (!page::audio_running()) {
     // Nobody hears it yet: the timeline only keeps up with the clock.
-    synth_.set_position(now - kAudioLead);
+    synth_.set_position(now - kAudioLead * pace_);
     return synth_.quiet() ? 1e300 : kLongestFeedGap;
   }
   const double queued = page::audio_queued();
-  synth_.follow(now + queued - kAudioLead, kAudioTolerance);
+  // What the worklet holds and the lead are real seconds: on the
+  // machine's clock they are that much at its pace.
+  synth_.follow(now + (queued - kAudioLead) * pace_, kAudioTolerance * pace_);
   if (synth_.quiet()) {
     if (!resting_) page::audio_rest();
     resting_ = true;

@@ -18,6 +18,9 @@ class PageAudio {
   void silence(double at);
   // The player's volume, 0 to 1, for the samples handed over from now on.
   void set_gain(double gain) { gain_ = static_cast<float>(gain); }
+  // Real clock: the machine's seconds to a real second (the game slowed):
+  // the timeline plays at that pace, each note at its own pitch.
+  void set_pace(double pace);
 
   // Real clock: feeds the worklet for host time `now`. Returns how long
   // the host may sleep before it must feed it again (a very long time when
@@ -34,6 +37,7 @@ class PageAudio {
   void hand_over(std::size_t count);
 
   SpeakerSynth synth_;
+  double pace_ = 1;
   double last_end_ = 0;
   bool resting_ = false;
   std::vector<std::int16_t> samples_;

@@ -32,6 +32,12 @@ void PagePicture::set_scaling(Scaling scaling) {
   laid_out_ = false;
 }
 
+void PagePicture::set_colours(ColourPalette colours) {
+  if (colours == colours_) return;
+  colours_ = colours;
+  laid_out_ = false;
+}
+
 void PagePicture::update(const Machine& m, bool paused, const std::string& message) {
   const page::PictureSize size = page::picture_size();
   if (!(size == canvas_) || !laid_out_ || paused != drawn_paused_ || message != drawn_message_) {
@@ -42,6 +48,7 @@ void PagePicture::update(const Machine& m, bool paused, const std::string& messa
     for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
     window_.lay_out(size.width, size.height, paused ? dimmed(canvas_packing()) : canvas_packing());
     window_.set_scaling(scaling_);
+    window_.set_colours(colours_);
     laid_out_ = true;
     drawn_paused_ = paused;
     drawn_message_ = message;

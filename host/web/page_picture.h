@@ -26,6 +26,8 @@ class PagePicture {
   void update(const Machine& m, bool paused = false, const std::string& message = {});
   // How the picture fills the canvas.
   void set_scaling(Scaling scaling);
+  // The colours the screens are shown in (host/common/picture/colour_vision.h).
+  void set_colours(ColourPalette colours);
 
  private:
   void draw_words(bool paused, const std::string& message);
@@ -33,6 +35,7 @@ class PagePicture {
   page::PictureSize canvas_;
   WindowPicture window_;
   Scaling scaling_ = Scaling::sharp;
+  ColourPalette colours_ = ColourPalette::classic;
   // The canvas's pixels as RGBA, and what they show.
   std::vector<std::uint8_t> pixels_;
   std::uint64_t drawn_version_ = 0;

@@ -23,6 +23,7 @@ add_library(wumple_web_host STATIC
   host/web/page_picture.cpp
   host/web/page_audio.cpp
   host/web/web_interpreter.cpp
+  host/web/page_runs.cpp
 )
 target_link_libraries(wumple_web_host PUBLIC wumple_platform wumple_synth wumple_host_common wumple_page)
 
@@ -31,7 +32,7 @@ target_link_libraries(wumple_web_host PUBLIC wumple_platform wumple_synth wumple
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
 # What the programs take from the game: its controls and the tab's title.
-add_library(wumple_front STATIC front/controls.cpp front/game_title.cpp)
+add_library(wumple_front STATIC front/controls.cpp front/game_title.cpp front/game_progress.cpp)
 target_link_libraries(wumple_front PUBLIC wumple_game wumple_host_common)
 
 set(WUMPLE_SITE ${CMAKE_CURRENT_BINARY_DIR}/site)
@@ -56,7 +57,7 @@ target_link_options(wumple-web PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_wumple_shown_screen,_wumple_settings_with
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_wumple_shown_screen,_wumple_settings_with,_wumple_leaving
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,allocateUTF8
   -sINVOKE_RUN=0
   --preload-file ${PROJECT_SOURCE_DIR}/data@/game
@@ -70,10 +71,27 @@ file(GLOB WUMPLE_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/web/sit
 set(WUMPLE_PAGE_COPIES)
 foreach(f ${WUMPLE_PAGE_FILES})
   get_filename_component(name ${f} NAME)
+  if(name STREQUAL "index.html")
+    # The page's footer names the version.
+    configure_file(${f} ${WUMPLE_SITE}/${name} @ONLY)
+    continue()
+  endif()
   add_custom_command(OUTPUT ${WUMPLE_SITE}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${f} ${WUMPLE_SITE}/${name} DEPENDS ${f})
   list(APPEND WUMPLE_PAGE_COPIES ${WUMPLE_SITE}/${name})
+endforeach()
+# The licence and the notices, which the footer links to, as plain text
+# that every host serves as such.
+foreach(pair "LICENSE;LICENSE.txt" "NOTICES.md;NOTICES.txt")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  add_custom_command(OUTPUT ${WUMPLE_SITE}/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${from} ${WUMPLE_SITE}/${to} DEPENDS ${PROJECT_SOURCE_DIR}/${from})
+  list(APPEND WUMPLE_PAGE_COPIES ${WUMPLE_SITE}/${to})
 endforeach()
 add_custom_target(wumple_site ALL DEPENDS ${WUMPLE_PAGE_COPIES} wumple-web)
 
 # The level workshop's page and its module.
 include(${PROJECT_SOURCE_DIR}/host/web/workshop/workshop.cmake)
+
+# The site kept for play without the network: its icons and file list.
+include(${PROJECT_SOURCE_DIR}/host/web/offline.cmake)

@@ -60,10 +60,25 @@ void WebHost::read_settings_text() {
   volume_ = Volume(settings_.volume, settings_.mute);
   audio_.set_gain(volume_.gain());
   picture_.set_scaling(settings_.scaling);
+  apply_assists();
   if (!problems.empty()) {
     const SettingsProblem& p = problems.front();
     say("Settings, line " + std::to_string(p.line) + ": " + p.message);
   }
+}
+
+void WebHost::apply_assists() {
+  const AssistSettings& a = settings_.assists;
+  clock_.set_pace(host_now(), a.speed / 100.0);
+  audio_.set_pace(a.speed / 100.0);
+  picture_.set_colours(a.palette);
+  inputs_.set_repeat_timing(repeat_timing(a.repeat_delay_ms, a.repeat_rate, a.one_press_one_step));
+  title_.note(assists_in_title(a.speed, a.palette));
+}
+
+void WebHost::keep_setting(const std::string& name, const std::string& value) {
+  settings_text_ = update_settings_text(settings_text_, {{name, value}});
+  page::keep_settings(settings_text_);
 }
 
 void WebHost::pause(Machine& m) {
@@ -110,12 +125,19 @@ void WebHost::host_action(Machine& m, HostAction action) {
       break;
     }
     case HostAction::screenshot: {
-      const std::string name = page::save_screen_shot();
+      const std::string name = page::save_screen_shot(settings_.assists.palette);
       say(name.empty() ? "No screen shot: the page cannot save one" : "Screen shot: " + name);
       break;
     }
     case HostAction::fullscreen:
       page::toggle_fullscreen();
+      break;
+    case HostAction::speed:
+      settings_.assists.speed = next_speed(settings_.assists.speed);
+      apply_assists();
+      keep_setting("speed", std::to_string(settings_.assists.speed));
+      say(settings_.assists.speed == kFullSpeed ? "Full speed"
+                                                : "Speed " + std::to_string(settings_.assists.speed) + "%");
       break;
     case HostAction::none:
       break;
@@ -189,7 +211,7 @@ void WebHost::wait_until(Machine& m, double t, bool wake_on_key) {
     // paused), the speaker's next chunk, a repeat, a message going.
     const double hn = host_now();
     double until = std::min({hn + audio_gap, inputs_.next_due(), message_.next_due()});
-    if (!pausing) until = std::min(until, hn + (due - n));
+    if (!pausing) until = std::min(until, hn + clock_.host_seconds_until(due, hn));
     page::sleep(std::max(0.0, until - hn), true);
   }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "host/common/clock/pause_clock.h"
 #include "host/common/input/bindings.h"
@@ -51,6 +52,10 @@ class WebHost : public Host {
 
   bool paused() const { return clock_.paused(); }
 
+  // Keys the program takes for itself before the game sees them (the runs'
+  // keys): `take` returns true for a key it has acted on.
+  void take_keys(std::function<bool(const HostKey&)> take) { inputs_.take_keys(std::move(take)); }
+
  private:
   // Everything that happened since the last look: input events, the held
   // inputs' repeats, the picture, the title, the speaker, the game folder.
@@ -62,6 +67,11 @@ class WebHost : public Host {
   void say(const std::string& text);
   // The page's settings text read again and put to use.
   void read_settings_text();
+  // The settings' assists put to use: the game's speed, the colours, the
+  // held keys' repeat.
+  void apply_assists();
+  // `name` set to `value` in the kept settings text.
+  void keep_setting(const std::string& name, const std::string& value);
   double host_now() const;
 
   WebHostOptions options_;

@@ -24,14 +24,23 @@ export const demo = path.join(top, 'tests', 'campaign_demo.txt');
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.txt': 'text/plain', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `folders` (the first that has a file wins) on 127.0.0.1; with
-// `untyped`, .js files as application/octet-stream, as some hosts do.
-export async function serve(folders, { untyped = false } = {}) {
+// Serves `folders` (the first that has a file wins) on 127.0.0.1, under
+// `prefix` (a path ending in "/"); with `untyped`, .js files as
+// application/octet-stream, as some hosts do. While `offline(true)` is in
+// force every request is cut off, as if the network were gone.
+export async function serve(folders, { prefix = '/', untyped = false } = {}) {
+  let cutOff = false;
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    for (const folder of folders) {
+    if (cutOff) {
+      req.socket.destroy();
+      return;
+    }
+    const pathname = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const name = pathname.startsWith(prefix) ? pathname.slice(prefix.length) || 'index.html' : null;
+    for (const folder of name === null ? [] : folders) {
       const file = path.join(folder, name);
       if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) continue;
       const type = untyped && file.endsWith('.js') ? 'application/octet-stream' : kTypes[path.extname(file)];
@@ -43,7 +52,11 @@ export async function serve(folders, { untyped = false } = {}) {
     res.end();
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise(r => server.close(r)) };
+  return {
+    url: `http://127.0.0.1:${server.address().port}${prefix}`,
+    offline: on => { cutOff = on; if (on) server.closeAllConnections(); },
+    close: () => { server.closeAllConnections(); return new Promise(r => server.close(r)); },
+  };
 }
 
 // Headless Chromium without a GPU; sound allowed to start without a key or

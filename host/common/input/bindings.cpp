@@ -83,6 +83,7 @@ constexpr HostActionName kHostActions[] = {
     {HostAction::pause, "pause"},       {HostAction::volume_down, "volume-down"},
     {HostAction::volume_up, "volume-up"}, {HostAction::mute, "mute"},
     {HostAction::screenshot, "screenshot"}, {HostAction::fullscreen, "fullscreen"},
+    {HostAction::speed, "speed"},
 };
 
 Action host(HostAction a) { return {"", a}; }
@@ -185,7 +186,7 @@ void Bindings::apply(const std::vector<BindingLine>& lines, std::vector<Settings
     if (!action) {
       problems.push_back({line.line, "\"" + line.action + "\" is not a key of the game (a character, space, esc, " +
                                          "enter, up, down, left, right), pause, volume-down, volume-up, mute, " +
-                                         "screenshot, fullscreen or none"});
+                                         "screenshot, fullscreen, speed or none"});
       continue;
     }
     if (line.device == "key") {
@@ -225,7 +226,8 @@ std::string Bindings::settings_section(std::string_view game_keys) const {
       "delete, pause, f1 to f12, keypad-0 to keypad-9, keypad-period, keypad-enter, keypad-divide, "
       "keypad-multiply, keypad-minus or keypad-plus. WHAT is " +
       std::string(game_keys) +
-      ", or one of the window's own: pause, volume-down, volume-up, mute, screenshot, fullscreen; or none. "
+      ", or one of the window's own: pause, volume-down, volume-up, mute, screenshot, fullscreen, speed (the "
+      "game's speed one step slower, from the slowest back to full); or none. "
       "A key not named here types what it shows. F11 and Alt+Enter always switch fullscreen.");
   for (const KeyBinding& k : keys_) {
     t += "key " + name_of_key({k.named, k.character, {}}) + " = " + action_name(k.action) + "\n";

@@ -20,7 +20,7 @@ namespace wumple {
 
 // The window's own things a key or button can do; none of them reaches
 // the game.
-enum class HostAction { none, pause, volume_down, volume_up, mute, screenshot, fullscreen };
+enum class HostAction { none, pause, volume_down, volume_up, mute, screenshot, fullscreen, speed };
 
 // What an input does: the game's key string `game_key` when `host` is
 // none; nothing at all when both are empty (bound to "none").

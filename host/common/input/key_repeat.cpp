@@ -5,11 +5,16 @@
 
 namespace wumple {
 
+RepeatTiming repeat_timing(int delay_ms, double rate, bool one_press_one_step) {
+  return {delay_ms / 1000.0, 1.0 / rate, !one_press_one_step};
+}
+
 void KeyRepeat::press(int id, const HostKey& key, double at) {
-  held_ = true;
+  // Without repeats a press is only itself: nothing is held.
+  held_ = timing_.repeats;
   id_ = id;
   key_ = key;
-  next_ = at + kDelay;
+  next_ = at + timing_.delay;
 }
 
 void KeyRepeat::release(int id) {
@@ -22,8 +27,8 @@ double KeyRepeat::next_due() const { return held_ ? next_ : HUGE_VAL; }
 
 std::optional<HostKey> KeyRepeat::due(double now) {
   if (!held_ || now < next_) return std::nullopt;
-  next_ += kInterval;
-  if (next_ < now) next_ = now + kInterval;
+  next_ += timing_.interval;
+  if (next_ < now) next_ = now + timing_.interval;
   return key_;
 }
 

@@ -1,7 +1,9 @@
 // The typematic repeat of a PC keyboard, made by the host whatever the
 // desktop's own repeat setting: a held key repeats after half a second,
-// then about 10.9 times a second, until it is let go. Driven by the host's
-// clock: the host tells it presses and releases and asks it what is due.
+// then about 10.9 times a second, until it is let go (or, as the player
+// sets it, after another delay, at another rate, or not at all). Driven by
+// the host's clock, in real time whatever the game's speed: the host tells
+// it presses and releases and asks it what is due.
 #pragma once
 
 #include <optional>
@@ -10,11 +12,28 @@
 
 namespace wumple {
 
+// When a held key repeats: the first repeat `delay` seconds after the
+// press, then one each `interval`; never when `repeats` is off.
+struct RepeatTiming {
+  double delay = 0.5;
+  double interval = 1.0 / 10.9;
+  bool repeats = true;
+};
+
+// The timing the player's settings ask for: a delay in milliseconds, a
+// rate in repeats a second, and whether a press is one step only.
+RepeatTiming repeat_timing(int delay_ms, double rate, bool one_press_one_step);
+
 class KeyRepeat {
  public:
   // The first repeat comes this long after the press, then one each interval.
   static constexpr double kDelay = 0.5;
   static constexpr double kInterval = 1.0 / 10.9;
+
+  KeyRepeat() = default;
+  explicit KeyRepeat(RepeatTiming timing) : timing_(timing) {}
+  // From the next press on.
+  void set_timing(RepeatTiming timing) { timing_ = timing; }
 
   // A key that gives the game a key string went down at `at` (the press
   // itself, not the desktop's repeat of it): from now it is the held key.
@@ -34,6 +53,7 @@ class KeyRepeat {
   std::optional<HostKey> due(double now);
 
  private:
+  RepeatTiming timing_;
   bool held_ = false;
   int id_ = 0;
   HostKey key_;

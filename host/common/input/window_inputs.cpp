@@ -10,8 +10,12 @@
 
 namespace wumple {
 
-WindowInputs::WindowInputs(const Bindings& bindings, bool gate_repeats, Window window)
-    : bindings_(bindings), gate_repeats_(gate_repeats), window_(std::move(window)) {}
+WindowInputs::WindowInputs(const Bindings& bindings, bool gate_repeats, Window window, RepeatTiming timing)
+    : bindings_(bindings),
+      gate_repeats_(gate_repeats),
+      window_(std::move(window)),
+      key_repeat_(timing),
+      pad_repeat_(timing) {}
 
 std::optional<std::string> WindowInputs::chars_of(const HostKey& key, const Action* bound) const {
   return bound ? std::optional<std::string>(bound->game_key) : game_key(key);

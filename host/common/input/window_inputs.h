@@ -27,7 +27,7 @@ class WindowInputs {
     std::function<void()> resume;
     std::function<void(Machine&, HostAction)> act;  // the fullscreen key too
   };
-  WindowInputs(const Bindings& bindings, bool gate_repeats, Window window);
+  WindowInputs(const Bindings& bindings, bool gate_repeats, Window window, RepeatTiming timing = {});
 
   // The program's own keys, taken before they type: `take` says whether
   // it took the key.
@@ -42,6 +42,12 @@ class WindowInputs {
   // The held inputs' next repeats, if due at `now`, the key's with the
   // modifiers `mods` held now.
   void repeat(Machine& m, double now, const KeyModifiers& mods);
+  // When held inputs repeat, from their next press on (the player's
+  // settings, read again).
+  void set_repeat_timing(RepeatTiming timing) {
+    key_repeat_.set_timing(timing);
+    pad_repeat_.set_timing(timing);
+  }
   // The held inputs let go, and their unread repeats taken back.
   void stop(Machine& m);
   // When the next repeat is due; infinity when nothing is held.

@@ -75,20 +75,23 @@ PixelPacking dimmed(PixelPacking p) {
   return p;
 }
 
-bool PictureScaler::prepared_for(const Screen& screen) const {
-  return screen.mode == mode_ && screen.palette == palette_ && screen.width == source_w_ &&
+bool PictureScaler::prepared_for(const Screen& screen, ColourPalette colours) const {
+  return screen.mode == mode_ && screen.palette == palette_ && colours == colour_palette_ && screen.width == source_w_ &&
          screen.height == source_h_;
 }
 
-void PictureScaler::prepare(const Screen& screen, int width, int height, PixelPacking packing, bool smooth) {
+void PictureScaler::prepare(const Screen& screen, int width, int height, PixelPacking packing, bool smooth,
+                            ColourPalette colours) {
   mode_ = screen.mode;
   palette_ = screen.palette;
+  colour_palette_ = colours;
+  colours_ = shown_colours(screen, colours);
   source_w_ = screen.width;
   source_h_ = screen.height;
   packing_ = std::move(packing);
   mapped_.resize(screen.colours);
   for (int i = 0; i < screen.colours; ++i) {
-    mapped_[i] = packing_.pack(screen.palette[i].r, screen.palette[i].g, screen.palette[i].b);
+    mapped_[i] = packing_.pack(colours_[i].r, colours_[i].g, colours_[i].b);
   }
   columns_ = make_taps(screen.width, width, smooth);
   rows_ = make_taps(screen.height, height, smooth);
@@ -117,7 +120,7 @@ const std::vector<std::uint32_t>& PictureScaler::scale_row(const Screen& screen,
   const Tap& ty = rows_[y];
   const std::uint8_t* a = screen.pixels.data() + static_cast<std::size_t>(ty.a) * screen.width;
   const std::uint8_t* b = screen.pixels.data() + static_cast<std::size_t>(ty.b) * screen.width;
-  const Rgb* pal = screen.palette;
+  const Rgb* pal = colours_.data();
   const int width = static_cast<int>(out_row_.size());
   if (ty.w == 0) {
     for (int x = 0; x < width; ++x) {
@@ -197,6 +200,11 @@ void WindowPicture::set_scaling(Scaling scaling) {
   scaling_dirty_ = true;
 }
 
+void WindowPicture::set_colours(ColourPalette colours) {
+  colours_ = colours;
+  scaling_dirty_ = true;
+}
+
 void WindowPicture::draw(const Screen& screen, std::uint8_t* pixels, int pitch, int bytes_per_pixel) {
   const bool drawable = screen.palette && screen.width > 0 && screen.height > 0 &&
                         screen.pixels.size() == static_cast<std::size_t>(screen.width) * screen.height;
@@ -216,8 +224,8 @@ void WindowPicture::draw(const Screen& screen, std::uint8_t* pixels, int pitch, 
     }
   }
   if (picture_.w <= 0 || picture_.h <= 0) return;
-  if (scaling_dirty_ || !scaler_.prepared_for(screen)) {
-    scaler_.prepare(screen, picture_.w, picture_.h, packing_, scaling_ == Scaling::smooth);
+  if (scaling_dirty_ || !scaler_.prepared_for(screen, colours_)) {
+    scaler_.prepare(screen, picture_.w, picture_.h, packing_, scaling_ == Scaling::smooth, colours_);
     scaling_dirty_ = false;
   }
   scaler_.take_changes(screen);

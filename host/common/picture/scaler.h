@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/common/picture/colour_vision.h"
 #include "platform/machine.h"
 
 namespace wumple {
@@ -88,11 +89,14 @@ PixelPacking dimmed(PixelPacking p);
 // Scales the shown screen into the picture, a row at a time.
 class PictureScaler {
  public:
-  // Whether it is set up for this screen: its mode, palette and size.
-  bool prepared_for(const Screen& screen) const;
+  // Whether it is set up for this screen: its mode, palette and size, in
+  // the colours of `colours`.
+  bool prepared_for(const Screen& screen, ColourPalette colours = ColourPalette::classic) const;
   // Sets it up for `screen` in a picture of `width` x `height` packed by
-  // `packing`; the next take_changes finds every row changed.
-  void prepare(const Screen& screen, int width, int height, PixelPacking packing, bool smooth = false);
+  // `packing`, shown in the colours of `colours`; the next take_changes
+  // finds every row changed.
+  void prepare(const Screen& screen, int width, int height, PixelPacking packing, bool smooth = false,
+               ColourPalette colours = ColourPalette::classic);
 
   // Compares `screen` with what the picture shows and takes it as shown;
   // row_changed then tells which picture rows to draw again.
@@ -110,6 +114,9 @@ class PictureScaler {
  private:
   ScreenMode mode_ = ScreenMode::text;
   const Rgb* palette_ = nullptr;
+  ColourPalette colour_palette_ = ColourPalette::classic;
+  // The screen's palette as shown.
+  std::vector<Rgb> colours_;
   int source_w_ = 0, source_h_ = 0;
   PixelPacking packing_;
   // The palette packed, the column and row taps.
@@ -148,6 +155,9 @@ class WindowPicture {
   const PictureRect& picture() const { return picture_; }
   // How the picture fills the window; the next draw draws all of it.
   void set_scaling(Scaling scaling);
+  // The colours the screen is shown in; the next draw draws all of it.
+  void set_colours(ColourPalette colours);
+  ColourPalette colours() const { return colours_; }
 
   // Draws what changed of `screen` since the last draw into the window's
   // pixels, `pitch` bytes a row and `bytes_per_pixel` a pixel. A screen
@@ -161,6 +171,7 @@ class WindowPicture {
   PictureRect picture_{0, 0, 0, 0};
   int window_w_ = 0, window_h_ = 0;
   Scaling scaling_ = Scaling::sharp;
+  ColourPalette colours_ = ColourPalette::classic;
   PixelPacking packing_;
   PictureScaler scaler_;
   bool scaling_dirty_ = true;

@@ -16,6 +16,8 @@ void WindowTitle::tell(const std::string& title) {
   if (!title.empty()) told_ = title;
 }
 
+void WindowTitle::note(const std::string& words) { note_ = words; }
+
 std::optional<std::string> WindowTitle::update(const Machine& m, double now, bool paused) {
   if (game_title_ && (m.reading_opens != titled_opens_ || m.shown != titled_mode_ || now >= due_)) {
     game_ = game_title_(m);
@@ -24,6 +26,7 @@ std::optional<std::string> WindowTitle::update(const Machine& m, double now, boo
     due_ = now + kTitleInterval;
   }
   std::string title = !told_.empty() ? told_ : game_title_ ? game_ : "Wumple";
+  title += note_;
   if (paused) title += " (paused)";
   if (title == shown_) return std::nullopt;
   shown_ = title;

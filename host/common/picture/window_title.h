@@ -18,6 +18,9 @@ class WindowTitle {
   explicit WindowTitle(std::function<std::string(const Machine&)> game_title = {});
   // `title`, when not empty, from now on instead of the game's.
   void tell(const std::string& title);
+  // Words after the title while an assist is on (", speed 70%"); empty
+  // when none is.
+  void note(const std::string& words);
   // The title for `m` at `now` (seconds), when it is not the one last
   // given: the window is to show it.
   std::optional<std::string> update(const Machine& m, double now, bool paused);
@@ -25,6 +28,7 @@ class WindowTitle {
  private:
   std::function<std::string(const Machine&)> game_title_;
   std::string told_;
+  std::string note_;
   std::string shown_ = "Wumple";
   // The game's title as last asked for, and what the machine showed then.
   std::string game_ = "Wumple";

@@ -3,9 +3,9 @@
 #include "host/common/runs/recorder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+
+#include "host/common/runs/run_file.h"
 
 namespace wumple {
 
@@ -28,134 +28,77 @@ struct Raised {
 
 }  // namespace
 
-// --- the recording's text ---
-
-RecordingWriter::RecordingWriter(double start_clock) {
-  line(recording_header(start_clock));
-  seal();
-}
-
-void RecordingWriter::line(const std::string& s) {
-  const std::string l = s + "\n";
-  text_ += l;
-  sum_ = crc32(l, sum_);
-}
-
-void RecordingWriter::seal() {
-  if (!unsealed()) return;
-  line(sum_line(sum_));
-  sealed_ = text_.size();
-}
-
-void RecordingWriter::polls_to(long long call, double moment) {
-  if (call <= place_.calls) return;
-  line("polls " + std::to_string(call - place_.calls));
-  place_ = {call, moment, true};
-}
-
-double RecordingWriter::wait_to(double preferred, double lo, double hi) {
-  const double base = place_.moment;
-  // Where the replay lands for a wait of `s` seconds from here, and whether
-  // that is inside the wait.
-  auto lands = [&](double s) {
-    const double q = base + s;
-    return s >= 0 && q > lo && q <= hi;
-  };
-  // Already at a moment of this wait (another press of it was placed).
-  if (!place_.at_call && base > lo && base <= hi) return base;
-  auto take = [&](double s) {
-    line("wait " + format_seconds(s));
-    place_.moment = base + s;
-    place_.at_call = false;
-    return place_.moment;
-  };
-  // The shortest number of seconds that lands inside: to the millisecond
-  // if that will do, finer where the wait is short.
-  const double middle = hi - lo < 1e9 ? lo + (hi - lo) / 2 : lo + 1;
-  for (double wanted : {preferred, middle}) {
-    for (double scale : {1e3, 1e4, 1e5, 1e6, 1e9, 1e12}) {
-      const double s = std::round((wanted - base) * scale) / scale;
-      if (lands(s)) return take(s);
-    }
-    if (lands(wanted - base)) return take(wanted - base);
-  }
-  // A wait without length: its own end, which the replay reaches in the
-  // wait just before it, where no keyboard call looks in between.
-  if (!place_.at_call && base >= lo && base <= hi) return base;
-  return take(std::max(hi - base, 0.0));
-}
-
-double RecordingWriter::clock_step(double seconds) {
-  double s = std::round(seconds * 1e3) / 1e3;
-  if (s <= 0) s = seconds;
-  line("clock " + format_seconds(s));
-  place_.moment = place_.moment + s;
-  return s;
-}
-
-void RecordingWriter::key(const std::string& chars) { line("key " + key_step_name(chars)); }
-
-void RecordingWriter::withdraw(int place) { line("withdraw " + std::to_string(place)); }
-
-void RecordingWriter::quit() { line("quit"); }
-
-void RecordingWriter::step(const ScriptStep& s) { line(step_line(s)); }
-
 // --- the recorder ---
 
-Recorder::Recorder(Host& live, double start_clock) : live_(live), writer_(start_clock) { anchor_here(); }
-
-Recorder::~Recorder() {
-  if (file_) std::fclose(file_);
+Recorder::Recorder(Host& live, double start_clock, int speed) : live_(live), writer_(start_clock, speed) {
+  anchor_here();
+  output_.seal_every(kSealEvery);
+  output_.sealed_at(live_.now());
+  output_.on_stop = [this](const std::string& name, const std::string& why) {
+    if (on_stop) on_stop(name, why);
+  };
 }
 
-bool Recorder::record_to(const std::string& path, std::string& why) {
-  if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    why = std::strerror(errno);
-    return false;
-  }
-  in_file_ = 0;
-  write_out();
+Recorder::~Recorder() = default;
+
+bool Recorder::record_to(const std::string& path, std::string& why, bool fresh) {
+  std::unique_ptr<FileSink> file = FileSink::create(path, fresh, why);
+  if (!file) return false;
+  record_to(std::move(file));
   return true;
 }
 
-void Recorder::write_out() {
-  if (!file_ || in_file_ >= writer_.sealed_size()) return;
-  const std::string& text = writer_.text();
-  std::fwrite(text.data() + in_file_, 1, writer_.sealed_size() - in_file_, file_);
-  std::fflush(file_);
-  in_file_ = writer_.sealed_size();
+void Recorder::record_to(std::unique_ptr<RunSink> sink) {
+  output_.to(std::move(sink), writer_.text(), writer_.sealed_size());
+}
+
+bool Recorder::keep_now() {
+  writer_.seal();
+  output_.keep(writer_.text(), writer_.sealed_size());
+  output_.sealed_at(live_.now());
+  return output_.writing() && output_.kept() == writer_.text().size();
+}
+
+bool Recorder::keep_up_to_now() {
+  write_time();
+  return keep_now();
+}
+
+double Recorder::until_sealed(double until) const {
+  // A short wait (a frame's) is not broken for the seal: the keyboard call
+  // after it seals, a frame late at most, and the window's frame goes out
+  // on its tick.
+  const double seal = output_.next_seal();
+  return until > seal + kSealSlack ? seal : until;
+}
+
+void Recorder::write_time() {
+  // Only live: a replay writes its own steps as it goes. Presses waiting
+  // for their keyboard call are written by it, very soon, before any
+  // later moment may be.
+  if (mode_ != Mode::live || closed_ || !waiting_.empty()) return;
+  writer_.polls_to(calls_, last_call_moment_);
+  if (in_wait_) {
+    const double now = moment_now();
+    if (now > wait_lo_ && now > writer_.place().moment) writer_.wait_to(now, wait_lo_, wait_hi_);
+  }
 }
 
 void Recorder::seal_if_due() {
-  if (!writer_.unsealed()) {
-    sealing_ = false;
-    return;
-  }
   const double now = live_.now();
-  if (!sealing_) {
-    sealing_ = true;
-    seal_due_ = now + kSealEvery;
-  } else if (now >= seal_due_) {
-    writer_.seal();
-    write_out();
-    sealing_ = false;
-  }
-}
-
-void Recorder::anchor_here() {
-  anchor_real_ = live_.now();
-  anchor_clock_ = clock_;
+  if (!output_.seal_due(now)) return;
+  write_time();
+  writer_.seal();
+  output_.keep(writer_.text(), writer_.sealed_size());
+  output_.sealed_at(now);
 }
 
 void Recorder::set_speed(double speed) {
-  if (speed <= 0 || speed == speed_) return;
+  if (speed <= 0 || speed == pace_.speed()) return;
   // Sound plays only at the pace it was played.
-  if (speed_ == 1 && mode_ == Mode::replay_as_played) live_.speaker_silence(live_.now());
+  if (pace_.speed() == 1 && mode_ == Mode::replay_as_played) live_.speaker_silence(live_.now());
   anchor_here();
-  speed_ = speed;
+  pace_.set_speed(speed);
 }
 
 void Recorder::replay_first(const Script& script, Pace pace) {
@@ -168,61 +111,9 @@ void Recorder::replay_first(const Script& script, Pace pace) {
 
 void Recorder::begin(Machine& m) {
   machine_ = &m;
-  last_poll_seen_ = m.last_poll;
   anchor_here();
   last_service_ = live_.now();
   if (runner_) runner_->start(m);
-}
-
-Recorder::Change Recorder::change_since(const Machine& m, const Mark& k) {
-  // The live host only adds presses at the end of the buffer and takes
-  // keys back out of it: what is left of the old keys is the start of the
-  // buffer now, and what follows is new. (Where equal keys make this
-  // ambiguous, any reading leaves the same buffer.)
-  Change c;
-  std::size_t now = 0;
-  for (const std::string& old : k.keys) {
-    if (now < m.keys.size() && m.keys[now] == old) {
-      ++now;
-    } else {
-      c.withdrawn.push_back(now);
-    }
-  }
-  c.pressed.assign(m.keys.begin() + static_cast<std::ptrdiff_t>(now), m.keys.end());
-  // Every press that brought no key (a shift, or a key that found the
-  // buffer full) is a press without a key.
-  for (std::uint64_t i = c.pressed.size(); i < m.presses - k.presses; ++i) c.pressed.emplace_back();
-  return c;
-}
-
-void Recorder::take_back(Machine& m, const Mark& k) {
-  m.keys = k.keys;
-  m.presses = k.presses;
-  m.keys_buffered = k.keys_buffered;
-}
-
-std::vector<Recorder::Arrival> Recorder::arrivals_of(std::vector<Arrival>& waiting, const Mark& before, const Change& c,
-                                                     double lo, double hi, bool in_wait) {
-  std::vector<Arrival> out;
-  // The buffer ends with the keys of the presses still waiting for their
-  // keyboard call, in the order they came.
-  std::vector<Arrival*> pending;
-  for (Arrival& a : waiting)
-    if (a.withdraw == 0 && !a.chars.empty()) pending.push_back(&a);
-  std::size_t size = before.keys.size();
-  for (std::size_t place : c.withdrawn) {
-    const std::size_t older = size - pending.size();
-    if (place >= older) {
-      // One of those: as if it had brought no key.
-      pending[place - older]->chars.clear();
-      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(place - older));
-    } else {
-      out.push_back({"", static_cast<int>(place) + 1, lo, hi, in_wait});
-    }
-    --size;
-  }
-  for (const std::string& p : c.pressed) out.push_back({p, 0, lo, hi, in_wait});
-  return out;
 }
 
 double Recorder::moment_now() const {
@@ -233,7 +124,7 @@ double Recorder::moment_now() const {
 
 void Recorder::note(RecordingWriter& w, std::vector<Arrival>& waiting, const Machine& m, const Mark& before,
                     Context context) const {
-  const Change c = change_since(m, before);
+  const KeyboardChange c = KeyboardChange::since(m, before);
   if (c.empty()) return;
   if (context == Context::at_call) {
     w.polls_to(calls_, last_call_moment_);
@@ -243,7 +134,7 @@ void Recorder::note(RecordingWriter& w, std::vector<Arrival>& waiting, const Mac
   const bool in_wait = context == Context::in_wait;
   const std::vector<Arrival> arrivals =
       arrivals_of(waiting, before, c, in_wait ? wait_lo_ : clock_, in_wait ? wait_hi_ : clock_ + 1, in_wait);
-  if (last_kind_ == CallKind::wait_key) {
+  if (last_kind_ == KeyboardCall::wait_key) {
     // A wait for a key is on, or has just ended: the moment matters.
     place_presses(w, arrivals);
   } else {
@@ -290,8 +181,7 @@ void Recorder::close_here() {
   clock_ = write_up_to_now(writer_, waiting_);
   handed_over_ = nullptr;
   writer_.quit();
-  writer_.seal();
-  write_out();
+  keep_now();
   closed_ = true;
 }
 
@@ -311,15 +201,14 @@ void Recorder::finish() {
   waiting_.clear();
   writer_.polls_to(calls_, last_call_moment_);
   writer_.step({ScriptStep::polls, "", 1, 0});
-  writer_.seal();
-  write_out();
+  keep_now();
   closed_ = true;
 }
 
 void Recorder::ended_in_turn(Machine& m, const Mark& before) {
   // In a replay the player's keys were never the game's; live, they were.
   if (mode_ != Mode::live) {
-    take_back(m, before);
+    before.restore(m);
   } else {
     arrived(m, before, live_context_);
   }
@@ -356,16 +245,15 @@ void Recorder::live_wait(Machine& m, double t, bool wake_on_key, std::uint64_t p
     if (!a.in_wait) a = {a.chars, a.withdraw, lo, hi, true};
   }
   for (;;) {
-    double until = real_of(t);
-    if (sealing_) until = std::min(until, seal_due_);
-    const Mark before = mark(m);
+    const double until = until_sealed(real_of(t));
+    const Mark before = Mark::of(m);
     hand_over(m, before, Context::in_wait, [&] { live_.wait_until(m, until, wake_on_key); });
     const double r = live_.now();
     if (wake_on_key && m.presses != presses) {
       // A press ends the wait, at the moment it came.
       place_presses(writer_, waiting_);
       waiting_.clear();
-      const std::vector<Arrival> got = arrivals_of(waiting_, before, change_since(m, before), lo, hi, true);
+      const std::vector<Arrival> got = arrivals_of(waiting_, before, KeyboardChange::since(m, before), lo, hi, true);
       writer_.polls_to(calls_, last_call_moment_);
       // (Just after the wait began, if the live clock is behind.)
       clock_ = writer_.wait_to(std::min(std::max(clock_of(r), lo + 1e-3), hi), lo, hi);
@@ -396,20 +284,19 @@ bool Recorder::replay_wait(Machine& m, double t, bool wake_on_key, std::uint64_t
     }
     if (mode_ == Mode::replay_virtual) {
       if (live_.now() - last_service_ >= kServiceEvery) {
-        const Mark before = mark(m);
+        const Mark before = Mark::of(m);
         hand_over(m, before, Context::in_wait, [&] { live_.idle(m); });
-        take_back(m, before);
+        before.restore(m);
         last_service_ = live_.now();
         seal_if_due();
         turn(m);
         if (mode_ == Mode::live) continue;
       }
     } else {
-      double until = real_of(target);
-      if (sealing_) until = std::min(until, seal_due_);
-      const Mark before = mark(m);
+      const double until = until_sealed(real_of(target));
+      const Mark before = Mark::of(m);
       hand_over(m, before, Context::in_wait, [&] { live_.wait_until(m, until, false); });
-      take_back(m, before);
+      before.restore(m);
       seal_if_due();
       turn(m);
       if (mode_ == Mode::live) continue;
@@ -427,11 +314,8 @@ bool Recorder::replay_wait(Machine& m, double t, bool wake_on_key, std::uint64_t
 }
 
 void Recorder::keyboard_call(Machine& m) {
-  // poll_key notes when it returned just before it tells the host;
-  // wait_key leaves that as it was.
-  const CallKind kind = m.last_poll != last_poll_seen_ ? CallKind::poll : CallKind::wait_key;
-  last_poll_seen_ = m.last_poll;
-  if (mode_ == Mode::live && kind == CallKind::wait_key) {
+  const KeyboardCall kind = m.keyboard_call;
+  if (mode_ == Mode::live && kind == KeyboardCall::wait_key) {
     // A wait for a key begins: what came since the last call came before
     // it, each at its moment.
     place_presses(writer_, waiting_);
@@ -460,7 +344,7 @@ void Recorder::keyboard_call(Machine& m) {
   }
   // The live host is told of the calls the player takes part in.
   if (mode_ == Mode::live) {
-    const Mark before = mark(m);
+    const Mark before = Mark::of(m);
     hand_over(m, before, Context::at_call, [&] { live_.keyboard_call(m); });
     arrived(m, before, Context::at_call);
   }
@@ -470,12 +354,12 @@ void Recorder::keyboard_call(Machine& m) {
 
 void Recorder::idle(Machine& m) {
   Raised idling(in_idle_);
-  const Mark before = mark(m);
+  const Mark before = Mark::of(m);
   hand_over(m, before, Context::in_command, [&] { live_.idle(m); });
   if (mode_ == Mode::live) {
     arrived(m, before, Context::in_command);
   } else {
-    take_back(m, before);
+    before.restore(m);
   }
   turn(m);
   seal_if_due();
@@ -483,7 +367,9 @@ void Recorder::idle(Machine& m) {
 
 void Recorder::failure_wait(Machine& m) { live_.failure_wait(m); }
 
-bool Recorder::sounding() const { return mode_ == Mode::live || (mode_ == Mode::replay_as_played && speed_ == 1); }
+bool Recorder::sounding() const {
+  return mode_ == Mode::live || (mode_ == Mode::replay_as_played && pace_.speed() == 1);
+}
 
 void Recorder::speaker(const SpeakerEntry& entry) {
   sound_.add(entry);
@@ -543,9 +429,9 @@ void Recorder::script_ended(Machine& m, const ScriptStep*) {
 
 void Recorder::go_live(Machine& m) {
   if (mode_ == Mode::live) return;
-  const bool silent = mode_ == Mode::replay_virtual || speed_ != 1;
+  const bool silent = mode_ == Mode::replay_virtual || pace_.speed() != 1;
   mode_ = Mode::live;
-  speed_ = 1;
+  pace_.set_speed(1);
   anchor_here();
   last_service_ = live_.now();
   // What still sounds, or is queued to, goes to the live speaker.

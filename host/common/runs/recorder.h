@@ -20,8 +20,27 @@
 // ("wait S", then "key K"); the catching up of the clock; the end of the
 // run by a closed window ("quit"). The time of day at the start is in the
 // first line. The file is written a part at a time, each part ending with
-// a sum of everything before it, at least once a second while there is
-// anything new.
+// a sum of everything before it, at least once a second: new steps, and
+// while the player does nothing the time that passed (the keyboard calls
+// made, the moment reached in the wait the game is in).
+//
+// Its pieces: the recording's text (RecordingWriter), where it goes and
+// when (RunOutput, behind a RunSink), the machine's time against the live
+// clock (PacedClock), what the live host did to the keyboard
+// (keyboard_watch.h); the recorder ties them to the game's waits and
+// keyboard calls, and drives the replay.
+//
+// Its states:
+//
+//   state             machine time            keys from   becomes
+//   replay, virtual   as fast as it goes      recording   live, at the end of
+//   replay, as played live clock x speed      recording     the recording or at a
+//                                                           wait it never ends
+//   live              the live clock          the player  closed, when the run ends
+//   closed            stands                  none        (the program unwinds)
+//
+// Which keyboard call the game makes (a poll or a wait for a key) it says
+// itself (Machine::keyboard_call).
 #pragma once
 
 #include <cstdint>
@@ -32,60 +51,16 @@
 #include <string>
 #include <vector>
 
+#include "host/common/runs/keyboard_watch.h"
+#include "host/common/runs/paced_clock.h"
+#include "host/common/runs/recording_writer.h"
+#include "host/common/runs/run_output.h"
 #include "host/common/runs/script.h"
 #include "host/common/sound/sound_log.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 
 namespace wumple {
-
-// The text of a recording as it is written: its steps, where its script
-// stands, and the sums. A copy is a recording of its own (a saved moment).
-class RecordingWriter {
- public:
-  explicit RecordingWriter(double start_clock);
-
-  // Where the script stands: after `calls` keyboard calls, at the moment
-  // `moment`, either at the last of those calls (its steps run before the
-  // call looks at the keyboard) or at a moment after it.
-  struct Place {
-    long long calls = 0;
-    double moment = 0;
-    bool at_call = false;
-  };
-  const Place& place() const { return place_; }
-  void stand_at(const Place& place) { place_ = place; }
-
-  // To keyboard call `call` (made at `moment`), if not there already.
-  void polls_to(long long call, double moment);
-  // To a moment of the wait from `lo` to `hi` after the last call (as near
-  // `preferred` as a short number allows); returns the moment the script
-  // reaches, exactly as a replay computes it.
-  double wait_to(double preferred, double lo, double hi);
-  // The clock moves on by about `seconds`; returns by how much exactly.
-  double clock_step(double seconds);
-  void key(const std::string& chars);
-  // Key number `place` of the buffer is taken back out.
-  void withdraw(int place);
-  void quit();
-  // A step as it is (a replayed one).
-  void step(const ScriptStep& s);
-
-  // A sum after everything written since the last one, if anything was.
-  void seal();
-  // Whether anything was written since the last sum.
-  bool unsealed() const { return text_.size() > sealed_; }
-  // Everything written, the last sum included.
-  const std::string& text() const { return text_; }
-  std::size_t sealed_size() const { return sealed_; }
-
- private:
-  void line(const std::string& s);
-  std::string text_;
-  std::uint32_t sum_ = 0;
-  std::size_t sealed_ = 0;
-  Place place_;
-};
 
 // Thrown from a wait of the game to start the program anew on another
 // recording (resuming a run, returning to a saved moment): the program
@@ -99,14 +74,32 @@ class Recorder : public Host, private ScriptHost {
  public:
   // The recorder in front of `live`, for a run that starts at the time of
   // day `start_clock` (seconds since midnight).
-  Recorder(Host& live, double start_clock);
+  // The game played on `live` from time of day `start_clock`, at `speed`
+  // per cent (which the recording's first line says; its steps are in the
+  // machine's time whatever the speed).
+  Recorder(Host& live, double start_clock, int speed = 100);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
   // Writes the recording to `path` as it goes (from what is written so far
-  // on). False, with the reason in `why`, when the file cannot be made.
-  bool record_to(const std::string& path, std::string& why);
+  // on), a file made anew there (or, `fresh` false, one the player named,
+  // emptied first). False, with the reason in `why`, when the file cannot
+  // be made.
+  bool record_to(const std::string& path, std::string& why, bool fresh = false);
+  // A comment in the recording from here on (kept with the next sum).
+  void comment(const std::string& words) { writer_.comment(words); }
+  // Or to any sink (the page's storage).
+  void record_to(std::unique_ptr<RunSink> sink);
+  // Told once when the recording can no longer be kept: what was written
+  // stays, whole, and nothing more is added to it.
+  std::function<void(const std::string& name, const std::string& why)> on_stop;
+  // Seals what is written and hands it to the sink now; true when the sink
+  // holds the whole recording so far.
+  bool keep_now();
+  // The same, with the time that has passed since the last step written
+  // (a host that may get no other turn: a page being left).
+  bool keep_up_to_now();
 
   // How a recording is replayed: on a virtual clock, as fast as the
   // machine goes, or at the pace it was played (`speed` times that).
@@ -120,7 +113,7 @@ class Recorder : public Host, private ScriptHost {
   // Whether a replay is still running, and how fast it plays.
   bool replaying() const { return mode_ != Mode::live; }
   void set_speed(double speed);
-  double speed() const { return speed_; }
+  double speed() const { return pace_.speed(); }
   // Called once when the player takes over from a replay.
   std::function<void(Machine&)> on_live;
 
@@ -158,35 +151,15 @@ class Recorder : public Host, private ScriptHost {
   // Machine time catches up with the live host when it has fallen this far
   // behind.
   static constexpr double kCatchUp = 0.05;
-  // The recording goes to its file at most this long after something new.
+  // The recording (the time that passed too) goes to its file this often;
+  // a wait that would end less than kSealSlack after a seal is due is not
+  // broken for it, the seal waiting for the wait's end.
   static constexpr double kSealEvery = 0.9;
+  static constexpr double kSealSlack = 0.05;
 
  private:
   enum class Mode { live, replay_virtual, replay_as_played };
-  enum class CallKind { none, poll, wait_key };
-  // What the live host did to the keyboard while it had the machine: a
-  // press (its key string, empty for a press without a key) or a key taken
-  // back out of the buffer (`withdraw`, its place there from 1); with the
-  // wait it came in (lo to hi), or no wait (an outside command running).
-  struct Arrival {
-    std::string chars;
-    int withdraw = 0;
-    double lo = 0, hi = 0;
-    bool in_wait = false;
-  };
-  // The keyboard as it was before the live host had the machine.
-  struct Mark {
-    std::deque<std::string> keys;
-    std::uint64_t presses = 0, keys_buffered = 0;
-  };
-  // What changed since a mark: keys taken back (each by its place in the
-  // buffer as it then was, from 0), then presses, in that order; the
-  // keyboard they leave is the one the live host left.
-  struct Change {
-    std::vector<std::size_t> withdrawn;
-    std::vector<std::string> pressed;
-    bool empty() const { return withdrawn.empty() && pressed.empty(); }
-  };
+  using Mark = KeyboardMark;
 
   // ScriptHost, for the replay
   double script_now() override { return clock_; }
@@ -202,18 +175,12 @@ class Recorder : public Host, private ScriptHost {
   void go_live(Machine& m);
 
   // The live host's clock and machine time, one to the other.
-  double real_of(double machine) const { return anchor_real_ + (machine - anchor_clock_) / speed_; }
-  double clock_of(double real) const { return anchor_clock_ + (real - anchor_real_) * speed_; }
-  void anchor_here();
+  double real_of(double machine) const { return pace_.real_of(machine); }
+  double clock_of(double real) const { return pace_.machine_of(real); }
+  void anchor_here() { pace_.anchor(live_.now(), clock_); }
+  // The live host's wait may last until then at most: the next seal.
+  double until_sealed(double until) const;
 
-  static Mark mark(const Machine& m) { return {m.keys, m.presses, m.keys_buffered}; }
-  static Change change_since(const Machine& m, const Mark& k);
-  static void take_back(Machine& m, const Mark& k);
-  // The change as arrivals in the wait from lo to hi; keys taken back that
-  // are among the presses still waiting for their keyboard call turn those
-  // presses into presses without a key.
-  static std::vector<Arrival> arrivals_of(std::vector<Arrival>& waiting, const Mark& before, const Change& c, double lo,
-                                          double hi, bool in_wait);
   static void write_arrival(RecordingWriter& w, const Arrival& a);
 
   // Where the live host has the machine: in a wait of the game, at a
@@ -253,8 +220,11 @@ class Recorder : public Host, private ScriptHost {
   double moment_now() const;
   bool sounding() const;
   void finish_step_under_way();
+  // Seals the recording (the time that passed too) when a second has gone
+  // since the last seal, and hands it to its sink.
   void seal_if_due();
-  void write_out();
+  // The time since the last step, as far as it can be written now.
+  void write_time();
   void turn(Machine& m);
 
   Host& live_;
@@ -264,13 +234,12 @@ class Recorder : public Host, private ScriptHost {
   Context live_context_ = Context::in_wait;
   Mode mode_ = Mode::live;
   double clock_ = 0;
-  double anchor_real_ = 0, anchor_clock_ = 0, speed_ = 1;
+  PacedClock pace_;
 
   // Keyboard calls so far, the moment of the last one and what it was.
   long long calls_ = 0;
   double last_call_moment_ = 0;
-  CallKind last_kind_ = CallKind::none;
-  double last_poll_seen_ = -1;
+  KeyboardCall last_kind_ = KeyboardCall::none;
   // The wait the game is in, if it is in one, or whether an outside
   // command is running.
   bool in_wait_ = false;
@@ -279,10 +248,7 @@ class Recorder : public Host, private ScriptHost {
 
   RecordingWriter writer_;
   std::vector<Arrival> waiting_;
-  std::FILE* file_ = nullptr;
-  std::size_t in_file_ = 0;
-  double seal_due_ = 0;
-  bool sealing_ = false;
+  RunOutput output_;
   bool closed_ = false;
 
   SoundLog sound_;

@@ -1,12 +1,18 @@
 // Reading and writing scripts, checking recordings, and running steps.
 #include "host/common/runs/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/host.h"
@@ -16,9 +22,12 @@ namespace wumple {
 
 namespace {
 
-// The words of a recording's first line: "recording FORMAT clock TIME".
+// The words of a recording's first line: "recording FORMAT clock TIME
+// speed PERCENT" (a recording from before the speed was written ends
+// after its time).
 constexpr std::string_view kRecordingWord = "recording";
 constexpr std::string_view kClockWord = "clock";
+constexpr std::string_view kSpeedWord = "speed";
 constexpr std::string_view kSumWord = "sum";
 
 std::string trim(const std::string& s) {
@@ -26,6 +35,11 @@ std::string trim(const std::string& s) {
   if (a == std::string::npos) return "";
   const size_t b = s.find_last_not_of(" \t\r");
   return s.substr(a, b - a + 1);
+}
+
+std::string too_large() {
+  return "larger than " + std::to_string(kMaxRecordingBytes >> 20) +
+         " MiB, more than a recording of the longest run holds";
 }
 
 std::string at_line(int line) { return "line " + std::to_string(line) + ": "; }
@@ -70,10 +84,10 @@ std::array<std::uint32_t, 256> make_crc_table() {
   return table;
 }
 
-// A recording's first line: its format, then its start clock. Another
-// format is refused before anything else is read, as its lines may mean
-// something else.
-double read_recording_header(const std::string& body) {
+// A recording's first line: its format, then its start clock and the
+// speed it was played at. Another format is refused before anything else
+// is read, as its lines may mean something else.
+double read_recording_header(const std::string& body, int& speed) {
   std::istringstream words(body);
   std::string recording, format, clock, time, more;
   words >> recording >> format >> clock >> time;
@@ -85,8 +99,16 @@ double read_recording_header(const std::string& body) {
     throw ScriptError("a recording of format " + format + ", made by another version of the game (this one reads format " +
                       std::to_string(kRecordingFormat) + ")");
   double start = 0;
-  if (clock != kClockWord || !parse_time_of_day(time, start) || (words >> more))
-    throw ScriptError("line 1: a recording's first line, cut short or damaged: '" + body + "'");
+  bool good = clock == kClockWord && parse_time_of_day(time, start);
+  speed = 100;
+  if (good && (words >> more)) {
+    std::string percent, after;
+    const bool read = static_cast<bool>(words >> percent);
+    const auto [at, failed] = std::from_chars(percent.data(), percent.data() + percent.size(), speed);
+    good = more == kSpeedWord && read && failed == std::errc() && at == percent.data() + percent.size() &&
+           speed >= 50 && speed <= 100 && !(words >> after);
+  }
+  if (!good) throw ScriptError("line 1: a recording's first line, cut short or damaged: '" + body + "'");
   return start;
 }
 
@@ -155,9 +177,9 @@ std::string step_line(const ScriptStep& step) {
   return "";
 }
 
-std::string recording_header(double start_clock) {
+std::string recording_header(double start_clock, int speed) {
   return std::string(kRecordingWord) + " " + std::to_string(kRecordingFormat) + " " + std::string(kClockWord) + " " +
-         format_time_of_day(start_clock);
+         format_time_of_day(start_clock) + " " + std::string(kSpeedWord) + " " + std::to_string(speed);
 }
 
 std::string sum_line(std::uint32_t sum) {
@@ -188,8 +210,8 @@ std::string body_of(std::string_view raw) {
 // A recording is written a whole part at a time, each part ending with the
 // sum of everything before it: a sum that does not match is damage, and
 // anything after the last sum is a part cut short. Returns its start clock.
-double check_recording(const std::vector<std::string_view>& lines) {
-  const double start = read_recording_header(body_of(lines[0]));
+double check_recording(const std::vector<std::string_view>& lines, int& speed) {
+  const double start = read_recording_header(body_of(lines[0]), speed);
   std::uint32_t sum = 0;
   size_t last_sum = 0;  // index of the last sum line, 0 for none
   bool after_sum = true;
@@ -224,14 +246,78 @@ double check_recording(const std::vector<std::string_view>& lines) {
 
 }  // namespace
 
+namespace {
+
+// A recording's steps against the bounds of what a run can hold.
+void check_recording_bounds(const std::vector<ScriptStep>& steps) {
+  double seconds = 0;
+  long long polls = 0;
+  for (const ScriptStep& s : steps) {
+    switch (s.kind) {
+      case ScriptStep::shot:
+        throw ScriptError(at_line(s.line) + "a recording may not write files ('shot')");
+      case ScriptStep::wait:
+      case ScriptStep::clock:
+      case ScriptStep::polls:
+        if (s.kind == ScriptStep::polls) {
+          polls += static_cast<long long>(s.amount);
+        } else {
+          seconds += s.amount;
+        }
+        if (seconds + static_cast<double>(polls) * kPollInterval > kMaxRecordingSeconds)
+          throw ScriptError(at_line(s.line) + "the recording's time passes " +
+                            std::to_string(static_cast<int>(kMaxRecordingSeconds / 3600)) +
+                            " hours (its waits and clock steps, and its polls at 1/30 s each), longer than any run it "
+                            "could have been made of");
+        break;
+      case ScriptStep::withdraw:
+        if (s.amount > kMaxWithdraw)
+          throw ScriptError(at_line(s.line) + "withdraw names a key beyond the " + std::to_string(kMaxWithdraw) +
+                            "th");
+        break;
+      case ScriptStep::key:
+      case ScriptStep::quit:
+        break;
+    }
+  }
+}
+
+// What stopped a file from opening, as a player would put it.
+std::string open_problem(int error, PathFrom from) {
+  switch (error) {
+    case ENOENT:
+      return "no such file";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ELOOP:
+      return from == PathFrom::game ? "a symbolic link, which the game does not follow in its own folders"
+                                    : "a loop of symbolic links";
+    case ENOTDIR:
+      return "a part of the path is not a folder";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    default:
+      return std::strerror(error);
+  }
+}
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+}  // namespace
+
 Script read_script(const std::string& text) {
   Script script;
   const std::vector<std::string_view> lines = lines_of(text);
   if (!lines.empty()) {
     const std::string first = body_of(lines[0]);
     if (first.substr(0, first.find(' ')) == kRecordingWord) {
+      if (text.size() > kMaxRecordingBytes) throw ScriptError(too_large());
       script.recording = true;
-      script.start_clock = check_recording(lines);
+      script.start_clock = check_recording(lines, script.played_speed);
     }
   }
   for (size_t i = script.recording ? 1 : 0; i < lines.size(); ++i) {
@@ -273,10 +359,40 @@ Script read_script(const std::string& text) {
     }
     script.steps.push_back(step);
   }
+  if (script.recording) check_recording_bounds(script.steps);
   return script;
 }
 
 std::vector<ScriptStep> parse_script(const std::string& text) { return read_script(text).steps; }
+
+std::string read_script_file(const std::string& path, PathFrom from) {
+  // Not blocking on open, so that a FIFO is refused instead of waited on.
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (from == PathFrom::game) flags |= O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) throw ScriptError(open_problem(errno, from));
+  const FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw ScriptError(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw ScriptError("a folder, not a file");
+  if (!S_ISREG(st.st_mode)) throw ScriptError("not a plain file (a device, a FIFO or a socket)");
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ScriptError(std::string("cannot be read: ") + std::strerror(errno));
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    // A recording is not read past its bound; a plain script is read whole.
+    if (text.size() > kMaxRecordingBytes && text.compare(0, kRecordingWord.size(), kRecordingWord) == 0)
+      throw ScriptError(too_large());
+  }
+  if (text.empty()) throw ScriptError("an empty file");
+  return text;
+}
 
 ScriptRunner::ScriptRunner(ScriptHost& host, std::vector<ScriptStep> steps) : host_(host), steps_(std::move(steps)) {}
 

@@ -5,6 +5,7 @@
 // against a host's keyboard calls and clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -40,13 +41,46 @@ struct Script {
   // the time of day its run started at.
   bool recording = false;
   double start_clock = kNoon;
+  // The game's speed it was played at, in per cent (its first line says
+  // so; 100 for one from before the speed was written). A replay keeps
+  // to the machine's time whatever it was.
+  int played_speed = 100;
 };
+
+// What a recording may hold. A recording is shared between players and
+// played by the window and by wumple-headless alike, so it is data: it may
+// not write files (no `shot`), and it may not keep a replay busy for longer
+// than a real run would.
+inline constexpr std::size_t kMaxRecordingBytes = 16u << 20;    // 16 MiB
+inline constexpr double kMaxRecordingSeconds = 24 * 3600.0;      // machine time, all told
+// A keyboard call costs a replay the game's work of one poll, and the game
+// polls at most every kPollInterval: a recording's calls count into its time
+// at that pace, so that a day of it is at most this many calls.
+inline constexpr long long kMaxRecordingPolls = static_cast<long long>(kMaxRecordingSeconds / kPollInterval + 0.5);
+inline constexpr long long kMaxWithdraw = 1000;                  // the key a withdraw names
 
 // Reads a script; throws ScriptError naming the line at fault. A recording
 // is read only when it is whole: its format is this game's, and it ends
 // with a sum that matches everything before it (and so does every sum on
-// the way).
+// the way); and only when it keeps to the bounds above: no larger than
+// kMaxRecordingBytes, no `shot` step, its time (waits, clock steps, and its
+// polls at kPollInterval each) at most kMaxRecordingSeconds, no withdraw
+// beyond kMaxWithdraw. Plain scripts are not bounded.
 Script read_script(const std::string& text);
+
+// Whose word a script's path is: the player's own (a command line) or the
+// game's (a path the game keeps in its folders, such as a run's note).
+enum class PathFrom { player, game };
+
+// The bytes of a script's or recording's file, read before read_script
+// sees them. Only a regular file is read: a folder, a device or a FIFO is
+// refused, and so is an empty file and a recording larger than
+// kMaxRecordingBytes (it is not read past that). A symbolic link is
+// followed only when the player gave the path. Throws ScriptError saying
+// what is wrong as a player would put it ("no such file", "permission
+// denied", "a folder, not a file", "a symbolic link loop", ...), without
+// the path, which the caller names.
+std::string read_script_file(const std::string& path, PathFrom from);
 // The steps alone.
 std::vector<ScriptStep> parse_script(const std::string& text);
 
@@ -68,7 +102,7 @@ std::string step_line(const ScriptStep& step);
 
 // The first line of a recording, and the line of a sum of everything
 // written before it (CRC-32).
-std::string recording_header(double start_clock);
+std::string recording_header(double start_clock, int speed = 100);
 std::string sum_line(std::uint32_t sum);
 // CRC-32 (as zlib's) of `bytes`, carried on from `sum`.
 std::uint32_t crc32(std::string_view bytes, std::uint32_t sum = 0);

@@ -5,12 +5,13 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "host/common/runs/run_file.h"
+#include "host/common/runs/sealed_part.h"
 #include "platform/services.h"
 
 namespace fs = std::filesystem;
@@ -19,26 +20,18 @@ namespace wumple {
 
 namespace {
 
-std::string read_file(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The resume note's text (a path), or "" when there is none to read.
+std::string read_note(const std::string& path, bool& ok) {
+  constexpr std::size_t kLongestNote = 1 << 16;
+  std::string text, why;
+  ok = read_regular_file(path, text, why, kLongestNote);
+  return ok ? text : "";
 }
 
-// Writes a whole file or none: into a file beside it, then renamed over it.
-bool write_file_whole(const std::string& path, const std::string& text) {
-  const std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(part, path, ec);
-  return !ec;
+// A note's one line: the path it names.
+std::string first_line(std::string text) {
+  text.erase(std::min(text.size(), text.find_first_of("\r\n")));
+  return text;
 }
 
 // The local date and time as a file name may hold it: 2024-05-01-134507.
@@ -51,7 +44,8 @@ std::string stamp_now() {
   return text;
 }
 
-// Recordings of runs are named "run-<stamp>.txt".
+// Recordings of runs are named "run-<stamp>-<process>.txt" (a second
+// one of the same process in the same second "-2" and on after it).
 constexpr const char* kRunPrefix = "run-";
 constexpr const char* kRecordingSuffix = ".txt";
 
@@ -61,7 +55,15 @@ Session::Session(Host& live, SessionOptions options) : live_(live), options_(std
   if (!options_.folder.empty()) {
     std::error_code ec;
     fs::create_directories(options_.folder, ec);
-    if (ec) options_.folder.clear();
+    if (ec || !fs::is_directory(options_.folder, ec)) {
+      // (Said once the player can see it, as the run begins.)
+      folder_trouble_ = "Runs and saved moments are not kept: " + options_.folder +
+                        (fs::exists(fs::symlink_status(options_.folder)) && !fs::is_directory(options_.folder, ec)
+                             ? " is not a folder"
+                             : " cannot be made (" + ec.message() + ")") +
+                        ". Play goes on.";
+      options_.folder.clear();
+    }
   }
 }
 
@@ -77,6 +79,12 @@ void Session::say(const std::string& message, double seconds) {
   if (tell) tell(message, seconds);
 }
 
+void Session::set_offer(std::optional<std::string> offer) {
+  const bool changed = offer.has_value() != offer_.has_value();
+  offer_ = std::move(offer);
+  if (changed && on_offer) on_offer(offer_.has_value());
+}
+
 bool Session::key(SessionKey k) {
   // Asked from the window's own turn (its key events): acted on at once,
   // the recorder taking in what that turn has done so far.
@@ -87,34 +95,60 @@ bool Session::key(SessionKey k) {
       // F9 means something only while the offer stands: otherwise the key
       // is the window's or the game's.
       if (!offer_) return false;
-      bool ok = false;
-      const std::string text = read_file(*offer_, ok);
+      std::string text;
+      try {
+        text = read_script_file(*offer_, PathFrom::game);
+      } catch (const ScriptError& e) {
+        say("Cannot go on with the game you left: " + *offer_ + ": " + e.what() + ". Play goes on.", 8);
+        set_offer(std::nullopt);
+        return true;
+      }
       say("", 0);
       throw RestartRequest{text};
     }
-    case SessionKey::next_slot:
+    case SessionKey::next_slot: {
       slot_ = slot_ % kSlots + 1;
+      std::error_code ec;
       say("Slot " + std::to_string(slot_) +
-          (fs::exists(slot_path(slot_)) ? ": F6 returns to its moment" : ": empty, F5 saves here"));
+          (fs::exists(fs::symlink_status(slot_path(slot_), ec)) ? ": " + options_.load_key + " returns to its moment"
+                                                                 : ": empty, " + options_.save_key + " saves here"));
       return true;
-    case SessionKey::save:
-      if (slot_path(slot_).empty() || !write_file_whole(slot_path(slot_), recorder.snapshot())) {
-        say("Cannot save in slot " + std::to_string(slot_));
+    }
+    case SessionKey::save: {
+      const std::string slot = "slot " + std::to_string(slot_);
+      std::string why = "runs are not kept";
+      if (slot_path(slot_).empty() || !replace_file(slot_path(slot_), recorder.snapshot(), why)) {
+        say("Cannot save in " + slot + ": " + why + ". Play goes on.", 8);
       } else {
-        say("Saved in slot " + std::to_string(slot_) + ": F6 returns here");
+        say("Saved in " + slot + ": " + options_.load_key + " returns here");
       }
       return true;
+    }
     case SessionKey::load: {
-      const std::string what = "slot " + std::to_string(slot_);
-      if (slot_path(slot_).empty() || !fs::exists(slot_path(slot_))) {
-        say("Slot " + std::to_string(slot_) + " is empty");
-      } else if (read_start(slot_path(slot_), what, Recorder::Pace::virtual_clock, "")) {
-        bool ok = false;
-        const std::string text = read_file(slot_path(slot_), ok);
-        say("Back in slot " + std::to_string(slot_) + "'s moment");
-        throw RestartRequest{text};
+      const std::string slot = "Slot " + std::to_string(slot_);
+      std::string text;
+      std::error_code ec;
+      if (slot_path(slot_).empty() || !fs::exists(fs::symlink_status(slot_path(slot_), ec))) {
+        say(slot + " is empty");
+        return true;
       }
-      return true;
+      try {
+        text = read_script_file(slot_path(slot_), PathFrom::game);
+      } catch (const ScriptError& e) {
+        say(slot + " cannot be used: " + slot_path(slot_) + ": " + e.what() + ". Play goes on.", 8);
+        return true;
+      }
+      try {
+        if (!read_script(text).recording) {
+          say(slot + " holds no saved moment: " + slot_path(slot_) + " is not a recording. Play goes on.", 8);
+          return true;
+        }
+      } catch (const ScriptError& e) {
+        say(slot + " cannot be used: " + e.what() + ". Play goes on.", 8);
+        return true;
+      }
+      say("Back in " + std::string("slot ") + std::to_string(slot_) + "'s moment");
+      throw RestartRequest{text};
     }
     case SessionKey::fast_forward:
       // Only while a replay plays.
@@ -126,17 +160,31 @@ bool Session::key(SessionKey k) {
   return false;
 }
 
-std::optional<Session::Start> Session::read_start(const std::string& path, const std::string& what,
+std::optional<Session::Start> Session::read_start(const std::string& path, PathFrom from, const std::string& what,
                                                   Recorder::Pace pace, const std::string& why) {
-  bool ok = false;
-  const std::string text = read_file(path, ok);
-  if (!ok) {
-    say("Cannot read " + what + ": no such file. The game starts anew.", 8);
+  std::string text;
+  try {
+    text = read_script_file(path, from);
+  } catch (const ScriptError& e) {
+    say("Cannot read " + what + ": " + e.what() + ". The game starts anew.", 8);
     return std::nullopt;
   }
   try {
     return Start{read_script(text), pace, why};
   } catch (const ScriptError& e) {
+    // A recording whose end was lost or damaged goes on from its last
+    // whole part.
+    const SealedPart part = sealed_part(text);
+    if (part.lines_kept > 2) {
+      try {
+        Start start{read_script(part.text), pace, why};
+        say("Of " + what + " (" + e.what() + ") the first " + std::to_string(part.lines_kept) + " of " +
+                std::to_string(part.lines_total) + " lines are whole: the game goes on from there.",
+            8);
+        return start;
+      } catch (const ScriptError&) {
+      }
+    }
     say("Cannot use " + what + ": " + e.what() + ". The game starts anew.", 8);
     return std::nullopt;
   }
@@ -146,12 +194,11 @@ void Session::offer_resume() {
   const std::string note = resume_note_path();
   if (note.empty()) return;
   bool ok = false;
-  std::string path = read_file(note, ok);
+  const std::string path = first_line(read_note(note, ok));
   if (!ok) return;
-  path.erase(path.find_last_not_of("\r\n") + 1);
-  if (read_start(path, "the game you left", Recorder::Pace::virtual_clock, "")) {
-    offer_ = path;
-    say("F9 goes on with the game you left", 15);
+  if (read_start(path, PathFrom::game, "the game you left", Recorder::Pace::virtual_clock, "")) {
+    set_offer(path);
+    say(options_.resume_key + " goes on with the game you left", 15);
   } else {
     // Refused once, said once.
     std::error_code ec;
@@ -159,12 +206,23 @@ void Session::offer_resume() {
   }
 }
 
-std::string Session::new_run_path() {
-  if (options_.folder.empty()) return "";
-  const std::string base = (fs::path(options_.folder) / (kRunPrefix + stamp_now())).string();
-  std::string path = base + kRecordingSuffix;
-  for (int n = 2; fs::exists(path); ++n) path = base + "-" + std::to_string(n) + kRecordingSuffix;
-  return path;
+bool Session::start_run_file(Recorder& recorder, std::string& why) {
+  if (!options_.record.empty()) {
+    run_path_ = options_.record;
+    return recorder.record_to(run_path_, why, false);
+  }
+  if (options_.folder.empty()) return true;
+  // A name of this process's own, made only where nothing is: two
+  // programs started at once never write into one file.
+  const std::string base =
+      (fs::path(options_.folder) / (kRunPrefix + stamp_now() + "-" + std::to_string(::getpid()))).string();
+  for (int n = 1; n < 100; ++n) {
+    run_path_ = base + (n > 1 ? "-" + std::to_string(n) : "") + kRecordingSuffix;
+    if (recorder.record_to(run_path_, why, true)) return true;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(run_path_, ec))) return false;
+  }
+  return false;
 }
 
 void Session::keep_newest_runs() {
@@ -177,8 +235,7 @@ void Session::keep_newest_runs() {
   }
   std::sort(runs.begin(), runs.end());
   bool ok = false;
-  std::string noted = read_file(resume_note_path(), ok);
-  noted.erase(noted.find_last_not_of("\r\n") + 1);
+  const std::string noted = first_line(read_note(resume_note_path(), ok));
   for (std::size_t i = 0; i + kRunsKept < runs.size(); ++i) {
     if (runs[i].string() != noted) fs::remove(runs[i], ec);
   }
@@ -186,52 +243,81 @@ void Session::keep_newest_runs() {
 
 void Session::note_resume(const std::string& path) {
   noted_ = true;
-  offer_.reset();
+  set_offer(std::nullopt);
   if (path.empty() || resume_note_path().empty()) return;
-  write_file_whole(resume_note_path(), fs::absolute(path).string() + "\n");
+  std::string why;
+  if (!replace_file(resume_note_path(), fs::absolute(path).string() + "\n", why) && !note_trouble_told_) {
+    note_trouble_told_ = true;
+    say("The game cannot be offered again at the next start: " + resume_note_path() + ": " + why + ". Play goes on.", 8);
+  }
 }
 
 void Session::forget_resume(const std::string& path) {
   if (!noted_ || path.empty() || resume_note_path().empty()) return;
   bool ok = false;
-  std::string noted = read_file(resume_note_path(), ok);
-  noted.erase(noted.find_last_not_of("\r\n") + 1);
+  const std::string noted = first_line(read_note(resume_note_path(), ok));
   std::error_code ec;
   if (ok && noted == fs::absolute(path).string()) fs::remove(resume_note_path(), ec);
 }
 
 void Session::turn(Machine& m) {
+  if (!recorder_->replaying()) keep_note();
+  if (on_turn) on_turn(m);
+}
+
+void Session::keep_note() {
+  const GamePhase now = game_phase();
   // A run that has begun a game is the one to go on with from now on.
-  if (!noted_ && m.shown == ScreenMode::play && !recorder_->replaying()) {
+  if (!noted_ && now == GamePhase::playing) {
     if (offer_) say("", 0);
     note_resume(run_path_);
   }
+  // A finished campaign leaves nothing to go on with.
+  if (noted_ && !finished_ && now == GamePhase::finished) {
+    finished_ = true;
+    forget_resume(run_path_);
+  }
+}
+
+void Session::speed_changed(int speed) {
+  options_.speed = speed;
+  if (recorder_) recorder_->comment("speed " + std::to_string(speed));
 }
 
 int Session::run(const std::function<void(Machine&)>& game) {
   std::optional<Start> start;
   if (!options_.replay.empty()) {
-    start = read_start(options_.replay, options_.replay, Recorder::Pace::as_played, "The replay is over: your turn");
+    start = read_start(options_.replay, PathFrom::player, options_.replay, Recorder::Pace::as_played, "The replay is over: your turn");
   } else {
     offer_resume();
   }
   for (;;) {
     const double clock = start ? start->script.start_clock : options_.time_of_day;
-    Recorder recorder(live_, clock);
+    Recorder recorder(live_, clock, options_.speed);
     recorder_ = &recorder;
     noted_ = false;
-    run_path_ = options_.record.empty() ? new_run_path() : options_.record;
-    if (!run_path_.empty()) {
-      std::string why;
-      if (!recorder.record_to(run_path_, why)) {
-        say("Cannot record the game in " + run_path_ + ": " + why, 8);
-        run_path_.clear();
-      }
+    finished_ = false;
+    if (!folder_trouble_.empty()) say(folder_trouble_, 8);
+    folder_trouble_.clear();
+    run_path_.clear();
+    if (std::string why; !start_run_file(recorder, why)) {
+      say("Cannot record the game in " + run_path_ + ": " + why + ". Play goes on, not recorded.", 8);
+      run_path_.clear();
     }
+    recorder.on_stop = [this](const std::string& name, const std::string& why) {
+      say("The game is no longer recorded: cannot write " + name + ": " + why +
+              ". Play goes on; the recording keeps what was written before.",
+          8);
+    };
     if (start) {
       recorder.replay_first(start->script, start->pace);
-      recorder.on_live = [this, why = start->why](Machine&) {
-        note_resume(run_path_);
+      recorder.on_live = [this, &recorder, why = start->why](Machine&) {
+        // The note moves to this run once it holds the whole game it goes
+        // on with (else the run it came from stays the one to resume).
+        if (game_phase() == GamePhase::playing) {
+          if (recorder.keep_now()) note_resume(run_path_);
+          noted_ = true;
+        }
         if (!why.empty()) say(why);
       };
     }
@@ -247,8 +333,9 @@ int Session::run(const std::function<void(Machine&)>& game) {
       forget_resume(run_path_);
     } catch (const QuitRequest& q) {
       status = q.status;
-      // Closed at the title or a screen of text: no game to go on with.
-      if (m.shown == ScreenMode::text) forget_resume(run_path_);
+      // Closed with no game on (or the campaign finished): nothing to go
+      // on with.
+      if (game_phase() != GamePhase::playing) forget_resume(run_path_);
     } catch (const RestartRequest& r) {
       restart = r.recording;
     } catch (const PlatformFailure& failure) {
@@ -274,13 +361,21 @@ int Session::run(const std::function<void(Machine&)>& game) {
         fs::remove(run_path_, ec);
       }
       try {
-        start = Start{read_script(*restart), Recorder::Pace::virtual_clock, ""};
+        try {
+          start = Start{read_script(*restart), Recorder::Pace::virtual_clock, ""};
+        } catch (const ScriptError&) {
+          // The game left, its end lost (as offered): from its last whole
+          // part.
+          const SealedPart part = sealed_part(*restart);
+          if (part.lines_kept <= 2) throw;
+          start = Start{read_script(part.text), Recorder::Pace::virtual_clock, ""};
+        }
       } catch (const ScriptError& e) {
         say(std::string("Cannot go back: ") + e.what() + ". The game starts anew.", 8);
         start.reset();
       }
       options_.record.clear();
-      offer_.reset();
+      set_offer(std::nullopt);
       continue;
     }
     if (!options_.sound_log.empty()) recorder.sound().write(options_.sound_log);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/common/runs/game_phase.h"
 #include "host/common/runs/recorder.h"
 #include "host/common/runs/script.h"
 #include "platform/host.h"
@@ -29,8 +30,13 @@ struct SessionOptions {
   std::string replay;
   // The time of day of a new run.
   double time_of_day = kNoon;
+  // The game's speed at the start, in per cent, for the recordings' first line.
+  int speed = 100;
   // Where the sound log of the last run goes at the end ("" for none).
   std::string sound_log;
+  // The host's keys for resuming, saving and returning to a slot, as its
+  // messages name them.
+  std::string resume_key = "F9", save_key = "F5", load_key = "F6";
 };
 
 // The window's own keys for runs. None of them reaches the game.
@@ -40,6 +46,13 @@ class Session {
  public:
   Session(Host& live, SessionOptions options);
 
+  // Where the game is, from the game's side: a run that begins a game is
+  // the one to go on with, until the game is over or the campaign
+  // finished. Without it no run is offered again.
+  std::function<GamePhase()> phase;
+  // Every turn of the game (its keyboard calls, the live host's turns),
+  // in replays too, once the session has seen where the game is.
+  std::function<void(const Machine&)> on_turn;
   // A message for the player, shown for about `seconds`.
   std::function<void(const std::string& message, double seconds)> tell;
   // The machine at the end of the program, as it shows its last screen.
@@ -47,6 +60,9 @@ class Session {
   // A failure of the machine, once its message is on the game's screen and
   // before the wait for a key: the window adds what the player can do.
   std::function<void(Machine&, const PlatformFailure&)> on_failure;
+  // The offer to go on with the game left is made (true) or stands no
+  // longer (false): a host may show a button for it.
+  std::function<void(bool offered)> on_offer;
 
   // The player pressed one of the window's keys for runs, in the window's
   // own turn: acted on at once (a resume or a return unwinds the game from
@@ -55,9 +71,19 @@ class Session {
   // window's or the game's to see.
   bool key(SessionKey k);
 
+  // Seals the run so far and hands it to its file now (a page does this as
+  // it is hidden or left, when it may not get another turn).
+  void keep_now() {
+    if (recorder_) recorder_->keep_up_to_now();
+  }
+
   // Runs the program: `game` is the whole game on a machine, returning when
   // it ends by itself. Returns the program's exit status.
   int run(const std::function<void(Machine&)>& game);
+
+  // The player changed the game's speed: the recording says so where it
+  // stands ("# speed 70"), and a run started anew says it in its first line.
+  void speed_changed(int speed);
 
   // The recordings and saved moments in the folder.
   static constexpr int kSlots = 4;
@@ -75,21 +101,29 @@ class Session {
     Recorder::Pace pace;
     std::string why;  // said when the player takes over
   };
-  std::optional<Start> read_start(const std::string& path, const std::string& what, Recorder::Pace pace,
+  std::optional<Start> read_start(const std::string& path, PathFrom from, const std::string& what, Recorder::Pace pace,
                                   const std::string& why);
   void offer_resume();
-  std::string new_run_path();
+  // This run's recording: its file made (run_path_), or false with why.
+  bool start_run_file(Recorder& recorder, std::string& why);
   void keep_newest_runs();
   void note_resume(const std::string& path);
   void forget_resume(const std::string& path);
   void turn(Machine& m);
+  // The note follows where the game is.
+  void keep_note();
+  GamePhase game_phase() const { return phase ? phase() : GamePhase::none; }
   void say(const std::string& message, double seconds = 4);
+  void set_offer(std::optional<std::string> offer);
 
   Host& live_;
   SessionOptions options_;
   Recorder* recorder_ = nullptr;
   std::string run_path_;
   bool noted_ = false;
+  bool finished_ = false;
+  std::string folder_trouble_;
+  bool note_trouble_told_ = false;
   std::optional<std::string> offer_;  // the run the player may resume
   int slot_ = 1;
 };

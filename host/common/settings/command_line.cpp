@@ -47,6 +47,11 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
       if (!v) break;
       c.volume = parse_volume(*v);
       if (!c.volume) c.error = "--volume takes a whole number from 0 to 100, not \"" + *v + "\"";
+    } else if (option == "--speed") {
+      const std::optional<std::string> v = value();
+      if (!v) break;
+      c.speed = parse_speed(*v);
+      if (!c.speed) c.error = "--speed takes 50, 60, 70, 80, 90 or 100 (per cent), not \"" + *v + "\"";
     } else if (option == "--data") {
       const std::optional<std::string> v = value();
       if (!v) break;
@@ -66,8 +71,8 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
 
 std::string usage_line(const std::string& program) {
   return "usage: " + program +
-         " [--help] [--version] [--fullscreen] [--window WxH] [--volume N] [--mute] [--data DIR]"
-         " [--record FILE] [--replay FILE]";
+         " [--help] [--version] [--fullscreen] [--window WxH] [--volume N] [--mute] [--speed PERCENT]"
+         " [--data DIR] [--record FILE] [--replay FILE]";
 }
 
 std::string help_text(const std::string& program) {
@@ -81,6 +86,8 @@ std::string help_text(const std::string& program) {
          "  --window WxH    start in a window of W by H pixels\n"
          "  --volume N      sound level from 0 to 100\n"
          "  --mute          start with the sound off\n"
+         "  --speed PERCENT the game's speed, 50 to 100 in steps of 10: the whole\n"
+         "                  game runs slower, its recordings stay exact (F8 steps it)\n"
          "  --data DIR      play in DIR: the level files are read there and the\n"
          "                  random level is written there\n"
          "  --record FILE   record this run into FILE (every run is recorded in\n"

@@ -17,6 +17,7 @@ struct CommandLine {
   std::optional<std::pair<int, int>> window;     // --window WxH
   std::optional<int> volume;                     // --volume N
   bool mute = false;                             // --mute
+  std::optional<int> speed;                      // --speed PERCENT
   std::optional<std::string> data;               // --data DIR: the game's folder
   std::optional<std::string> record;             // --record FILE: this run's recording
   std::optional<std::string> replay;             // --replay FILE: a recording played first

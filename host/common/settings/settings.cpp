@@ -20,7 +20,9 @@ constexpr const char* kVolume = "volume";
 constexpr const char* kMute = "mute";
 constexpr const char* kPauseOnFocusLoss = "pause-on-focus-loss";
 
-constexpr int kSmallestWindow = 160;
+// The smallest window the game opens: 160 by 120 pixels.
+constexpr int kSmallestWidth = 160;
+constexpr int kSmallestHeight = 120;
 constexpr int kLargestWindow = 16384;
 
 std::string_view trim(std::string_view s) {
@@ -112,8 +114,8 @@ std::string apply_setting(Settings& s, std::string_view name, std::string_view v
   if (n == kWindow) {
     const std::optional<std::pair<int, int>> size = parse_window_size(value);
     if (!size) {
-      return "window must be WIDTHxHEIGHT, each from " + std::to_string(kSmallestWindow) + " pixels, not \"" +
-             std::string(value) + "\"";
+      return "window must be WIDTHxHEIGHT, at least " + std::to_string(kSmallestWidth) + "x" +
+             std::to_string(kSmallestHeight) + ", not \"" + std::string(value) + "\"";
     }
     s.window_width = size->first;
     s.window_height = size->second;
@@ -131,6 +133,7 @@ std::string apply_setting(Settings& s, std::string_view name, std::string_view v
     s.volume = *v;
     return "";
   }
+  if (std::optional<std::string> problem = apply_assist_setting(s.assists, n, value)) return *problem;
   return "there is no setting \"" + std::string(name) + "\"";
 }
 
@@ -157,7 +160,7 @@ std::optional<std::pair<int, int>> parse_window_size(std::string_view text) {
   const std::optional<int> w = parse_int(trim(text.substr(0, x)));
   const std::optional<int> h = parse_int(trim(text.substr(x + 1)));
   if (!w || !h) return std::nullopt;
-  if (*w < kSmallestWindow || *h < kSmallestWindow * 3 / 4 || *w > kLargestWindow || *h > kLargestWindow) {
+  if (*w < kSmallestWidth || *h < kSmallestHeight || *w > kLargestWindow || *h > kLargestWindow) {
     return std::nullopt;
   }
   return std::pair{*w, *h};
@@ -210,6 +213,8 @@ std::string default_settings_text(std::string_view binding_section) {
   t += std::string(kMute) + " = " + yes_no(d.mute) + "\n";
   t += "# Pause when the window loses the keyboard: yes or no.\n";
   t += std::string(kPauseOnFocusLoss) + " = " + yes_no(d.pause_on_focus_loss) + "\n";
+  t += "\n";
+  t += assist_settings_text(d.assists);
   if (!binding_section.empty()) {
     t += "\n";
     t += binding_section;
@@ -228,27 +233,45 @@ std::vector<std::pair<std::string, std::string>> remembered_values(const Setting
 
 std::string update_settings_text(std::string_view text,
                                  const std::vector<std::pair<std::string, std::string>>& values) {
-  std::vector<std::string> lines;
-  for (std::string_view l : split_lines(text)) lines.emplace_back(l);
+  // Each line with its own line end, as the player's editor wrote it; a
+  // line added takes the file's first line end (LF in a file without one).
+  struct Line {
+    std::string body;
+    std::string end;
+  };
+  std::vector<Line> lines;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t newline = rest.find('\n');
+    std::string_view body = rest.substr(0, newline);
+    std::string end = newline == std::string_view::npos ? "" : "\n";
+    if (!end.empty() && !body.empty() && body.back() == '\r') {
+      body.remove_suffix(1);
+      end = "\r\n";
+    }
+    lines.push_back({std::string(body), end});
+    rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+  }
+  const std::string new_end = !lines.empty() && !lines.front().end.empty() ? lines.front().end : "\n";
   for (const auto& [name, value] : values) {
     // The last line setting `name` is the one that counts.
     std::optional<std::size_t> at;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const auto setting = split_setting(trim(without_comment(lines[i])));
+      const auto setting = split_setting(trim(without_comment(lines[i].body)));
       if (setting && lower(setting->first) == name) at = i;
     }
     if (!at) {
-      lines.push_back(name + " = " + value);
+      if (!lines.empty() && lines.back().end.empty()) lines.back().end = new_end;
+      lines.push_back({name + " = " + value, new_end});
       continue;
     }
-    std::string& line = lines[*at];
+    std::string& line = lines[*at].body;
     const std::size_t eq = line.find('=');
     const std::size_t comment = without_comment(line).size();
     std::string rest = line.substr(comment);
     line = line.substr(0, eq) + "= " + value + (rest.empty() ? "" : " " + rest);
   }
   std::string out;
-  for (const std::string& l : lines) out += l + "\n";
+  for (const Line& l : lines) out += l.body + l.end;
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/common/picture/scaler.h"
+#include "host/common/settings/assists.h"
 
 namespace wumple {
 
@@ -32,6 +33,7 @@ struct Settings {
   int volume = 100;  // per cent of the speaker's usual level
   bool mute = false;
   bool pause_on_focus_loss = true;
+  AssistSettings assists;
   // The binding lines, in the file's order; later lines win.
   std::vector<BindingLine> bindings;
 };

@@ -14,7 +14,8 @@ bool SoundLog::write(const std::string& path) const {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   for (const SpeakerEntry& r : entries_) std::fprintf(f, "%.6f %d %.6f\n", r.start, r.frequency, r.length);
-  return std::fclose(f) == 0;
+  const bool written = !std::ferror(f);
+  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace wumple

@@ -64,7 +64,7 @@ double square_wave(double phase, double increment, int harmonics) {
 }  // namespace
 
 double SpeakerSynth::position_locked() const {
-  return origin_ + static_cast<double>(rendered_) / kRate;
+  return origin_ + static_cast<double>(rendered_) * pace_ / kRate;
 }
 
 double SpeakerSynth::position() const {
@@ -119,6 +119,13 @@ void SpeakerSynth::advance_timeline(double t) {
     sounding_ = true;
   }
   if (sounding_ && t >= current_.end()) sounding_ = false;
+}
+
+void SpeakerSynth::set_pace(double pace) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  origin_ = position_locked();
+  rendered_ = 0;
+  pace_ = pace;
 }
 
 void SpeakerSynth::set_gain(double gain) {

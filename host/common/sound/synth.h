@@ -45,6 +45,10 @@ class SpeakerSynth {
   // The level of what is rendered from now on, from 0 (silent) to 1 (the
   // usual level, kLevel of full scale).
   void set_gain(double gain);
+  // How many seconds of the timeline a second of samples plays, from now
+  // on: below 1 the timeline is played slower, each note lasting longer at
+  // its own pitch (a game slowed to that pace).
+  void set_pace(double pace);
 
  private:
   void advance_timeline(double t);
@@ -57,9 +61,11 @@ class SpeakerSynth {
   bool sounding_ = false;  // `current_` holds the entry now playing
   SpeakerEntry current_{0, 0, 0};
 
-  // Timeline position: origin_ plus rendered_ samples.
+  // Timeline position: origin_ plus rendered_ samples at pace_ seconds of
+  // the timeline a second.
   double origin_ = 0;
   long long rendered_ = 0;
+  double pace_ = 1;
 
   // Oscillator and output stage: phase in cycles, the frequency last
   // played with its phase increment and the highest harmonic it is made of

@@ -8,7 +8,10 @@
 // script served beside the page. `?workshop=N` plays the level workshop's
 // boards from level N: its files (kept by the workshop page under
 // "wumple.workshop.play") stand in for the game folder, nothing is kept,
-// and the workshop page hears of the end.
+// and the workshop page hears of the end (with `&start=played`, the level
+// as a campaign run reaches it). A shared campaign (index.html#campaign=...,
+// read by shared-campaign.js before the game starts) plays its boards over
+// the game's own files in the same way, keeping nothing.
 import { createInput } from './page-input.js';
 import { createPanel } from './page-panel.js';
 import { createPicture, saveDataUrl, shotName, shownScreen, toDataUrl } from './page-picture.js';
@@ -19,6 +22,8 @@ import { createTurns } from './page-turns.js';
 const params = new URLSearchParams(location.search);
 const scriptName = params.get('script');
 const workshopLevel = params.get('workshop');
+// The shared campaign's files, [{ name, text }], once shared-campaign.js has read them.
+const shared = () => (workshopLevel === null && window.wumpleSharedCampaign) || null;
 const $ = id => document.getElementById(id);
 const stage = $('stage');
 const canvas = $('picture');
@@ -110,10 +115,12 @@ function screen() {
   if (!running) return lastScreen;
   return shownScreen(window.Module) || lastScreen;
 }
-function saveScreenShot() {
-  const url = screen();
+// The shown screen in the colours the player sees (`kind` names the
+// palette when it is not the game's own).
+function saveScreenShot(kind) {
+  const url = (running && shownScreen(window.Module, true)) || lastScreen;
   if (!url) return '';
-  const name = shotName();
+  const name = shotName(new Date(), kind);
   saveDataUrl(url, name);
   return name;
 }
@@ -153,24 +160,30 @@ window.WumplePage = {
   keepShot,
   restoreFolder: dir => {
     if (workshopLevel !== null) storage.restoreWorkshop(window.Module.FS, dir);
+    else if (shared()) for (const { name, text } of shared()) window.Module.FS.writeFile(`${dir}/${name}`, Uint8Array.from(text, c => c.charCodeAt(0)));
     else storage.restoreFolder(window.Module.FS, dir);
   },
   keepFolder: dir => {
-    if (workshopLevel === null) storage.keepFolder(window.Module.FS, dir);
+    if (workshopLevel === null && !shared()) storage.keepFolder(window.Module.FS, dir);
   },
   gameEnded,
 };
 window.addEventListener('pagehide', () => {
-  if (workshopLevel === null && running) storage.keepFolderNow(window.Module.FS);
+  if (workshopLevel === null && !shared() && running) storage.keepFolderNow(window.Module.FS);
 });
 
 // ---- Starting the game: the script first, when one is asked for.
 
 async function start() {
   const Module = window.Module;
+  await (window.wumpleEntry || Promise.resolve()).catch(() => {});
   running = true;
   if (!scriptName) {
-    Module.callMain(workshopLevel !== null ? ['--level', workshopLevel] : []);
+    const asPlayed = params.get('start') === 'played' ? ['--as-played'] : [];
+    // The whole game, after the recording a shared link or an opened file
+    // holds, if any (wumple-runs.js).
+    Module.callMain(workshopLevel !== null ? ['--level', workshopLevel, ...asPlayed]
+      : await window.WumpleRuns.startArguments());
     return;
   }
   try {

@@ -110,9 +110,9 @@ export function toDataUrl(rgba, width, height) {
 
 // The shown screen of a running game at its own size, as a PNG data URL;
 // null when the game has none to show.
-export function shownScreen(Module) {
+export function shownScreen(Module, asSeen = false) {
   const size = Module._malloc(8);
-  const at = Module._wumple_shown_screen(size);
+  const at = Module._wumple_shown_screen(size, asSeen ? 1 : 0);
   const width = Module.HEAP32[size >> 2], height = Module.HEAP32[(size >> 2) + 1];
   Module._free(size);
   if (!at) return null;
@@ -130,8 +130,8 @@ export function saveDataUrl(url, name) {
 }
 
 // A shot's file name from the time of day, as the window names its own.
-export function shotName(date = new Date()) {
+export function shotName(date = new Date(), kind = '') {
   const two = n => String(n).padStart(2, '0');
   return `wumple-${date.getFullYear()}${two(date.getMonth() + 1)}${two(date.getDate())}-` +
-    `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}.png`;
+    `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}${kind ? '-' + kind : ''}.png`;
 }

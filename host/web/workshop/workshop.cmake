@@ -10,7 +10,9 @@ add_library(wumple_level_tools STATIC
   ${PROJECT_SOURCE_DIR}/levelkit/board_file.cpp
   ${PROJECT_SOURCE_DIR}/levelkit/level_tools.cpp
   ${PROJECT_SOURCE_DIR}/levelkit/solver.cpp
+  ${PROJECT_SOURCE_DIR}/levelkit/campaign.cpp
   ${PROJECT_SOURCE_DIR}/levelkit/forgiveness.cpp
+  ${PROJECT_SOURCE_DIR}/levelkit/forgiveness_report.cpp
   ${PROJECT_SOURCE_DIR}/levelkit/workshop.cpp
 )
 target_link_libraries(wumple_level_tools PUBLIC wumple_game wumple_headless_host)
@@ -29,6 +31,7 @@ set_target_properties(wumple-workshop PROPERTIES OUTPUT_NAME workshop-kit SUFFIX
 target_link_options(wumple-workshop PRIVATE
   --no-entry
   -sMODULARIZE=1
+  -sEXPORT_ES6=1
   -sEXPORT_NAME=WumpleWorkshopKit
   -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH=1

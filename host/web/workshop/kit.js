@@ -2,21 +2,21 @@
 // as the workshop page and its workers call it. Level files are bytes: in
 // these strings every character is one byte (0 to 255), as the files are
 // read and written by the page.
-'use strict';
+import WumpleWorkshopKit from './workshop-kit.js';
 
 // The bytes of a string of bytes, and back.
-function bytesOfText(text) {
+export function bytesOfText(text) {
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 255;
   return bytes;
 }
-function textOfBytes(bytes) {
+export function textOfBytes(bytes) {
   let text = '';
   for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
   return text;
 }
 
-async function loadWorkshopKit() {
+export async function loadWorkshopKit() {
   const kit = await WumpleWorkshopKit();
   // Calls `f` with the text's bytes in the module's memory.
   const withBytes = (text, f) => {

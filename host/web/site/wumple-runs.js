@@ -1,0 +1,251 @@
+// The page's runs: the folder where the game's recordings, saved moments
+// and the note of the run to resume are written (in the page's file
+// system) is kept in the browser's storage, one entry a file, at least once
+// a second and when the page is hidden or left, and put back at the next
+// visit; the session's words for the player over the picture; the button
+// that goes on with the game left (it presses F9, the resume key) and the
+// one that downloads the run's recording. When the storage is full or
+// blocked the game plays on, and the page says so once. "Share this run"
+// makes a link that holds the run's recording (deflated, in the fragment:
+// "#run=..."); such a link, or a recording opened or dropped on the page,
+// is replayed at the pace it was played before the player takes over (the
+// game's --replay). The game calls these through host/web/page_runs.cpp.
+'use strict';
+
+const WumpleRuns = (() => {
+  const kPrefix = 'wumple.runs/';
+  const kKeepEvery = 1000;
+  const message = document.getElementById('runs-message');
+  const note = document.getElementById('runs-note');
+  const resumeButton = document.getElementById('resume');
+  const downloadButton = document.getElementById('download');
+  let dir = null;
+  let seen = new Map();  // name -> "mtime size" as last kept
+  let saidNotKept = false;
+
+  // ---- Words for the player.
+
+  let messageTimer = 0;
+  function tell(text, seconds) {
+    clearTimeout(messageTimer);
+    message.textContent = text;
+    message.hidden = !text;
+    if (text && seconds > 0) messageTimer = setTimeout(() => { message.hidden = true; }, seconds * 1000);
+  }
+  function notKept(e) {
+    if (saidNotKept) return;
+    saidNotKept = true;
+    console.warn('wumple: the game\'s runs cannot be kept:', e && e.message);
+    note.textContent = 'This browser is not keeping your game (its storage is full or blocked): ' +
+      'it plays on, but cannot be resumed once the page is closed.';
+    note.hidden = false;
+    setTimeout(() => { note.hidden = true; }, 12000);
+  }
+
+  // ---- The folder and the storage.
+
+  const nameOk = name => name !== '' && name !== '.' && name !== '..' && !name.includes('/');
+  function bytesToText(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return text;
+  }
+  function list() {
+    const now = new Map();
+    for (const name of Module.FS.readdir(dir)) {
+      if (name === '.' || name === '..') continue;
+      const st = Module.FS.stat(dir + '/' + name);
+      if (Module.FS.isFile(st.mode)) now.set(name, st.mtime.getTime() + ' ' + st.size);
+    }
+    return now;
+  }
+  function keep() {
+    if (dir === null) return;
+    const now = list();
+    for (const [name, stamp] of now) {
+      if (seen.get(name) === stamp) continue;
+      try {
+        localStorage.setItem(kPrefix + name, bytesToText(Module.FS.readFile(dir + '/' + name)));
+        seen.set(name, stamp);
+      } catch (e) {
+        // Tried again at the next look: the storage may have room by then.
+        notKept(e);
+      }
+    }
+    for (const name of [...seen.keys()]) {
+      if (now.has(name)) continue;
+      try {
+        localStorage.removeItem(kPrefix + name);
+      } catch (e) {
+        notKept(e);
+      }
+      seen.delete(name);
+    }
+  }
+  function restore(folder) {
+    dir = folder;
+    try {
+      Module.FS.mkdir(dir);
+    } catch {
+      // There already.
+    }
+    try {
+      for (let i = 0; i < localStorage.length; ++i) {
+        const key = localStorage.key(i);
+        if (!key.startsWith(kPrefix)) continue;
+        const name = key.slice(kPrefix.length);
+        const text = localStorage.getItem(key);
+        if (!nameOk(name) || typeof text !== 'string') continue;
+        Module.FS.writeFile(dir + '/' + name, Uint8Array.from(text, c => c.charCodeAt(0) & 0xff));
+      }
+    } catch (e) {
+      notKept(e);
+    }
+    seen = list();
+    setInterval(keep, kKeepEvery);
+    // Hidden or left, the page may get no other turn: the game seals its
+    // run up to this moment, and it is kept at once.
+    const leave = () => {
+      if (Module._wumple_leaving) Module._wumple_leaving();
+      keep();
+    };
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') leave();
+    });
+    window.addEventListener('pagehide', leave);
+  }
+
+  // ---- Going on, and the recording to take away.
+
+  function offerResume(offered) {
+    resumeButton.hidden = !offered;
+  }
+  function pressKey(code) {
+    for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code, key: code }));
+  }
+  resumeButton.addEventListener('click', e => {
+    e.currentTarget.blur();
+    pressKey('F9');
+  });
+
+  // The run now under way: of the folder's recordings, the one written
+  // last (it is written at least once a second; the others, put back at
+  // the start, never again).
+  function currentRun() {
+    if (dir === null) return null;
+    let newest = null, newestTime = -Infinity;
+    for (const name of Module.FS.readdir(dir)) {
+      if (!/^run-.*\.txt$/.test(name)) continue;
+      const time = Module.FS.stat(dir + '/' + name).mtime.getTime();
+      if (time > newestTime || (time === newestTime && name > newest)) {
+        newest = name;
+        newestTime = time;
+      }
+    }
+    return newest;
+  }
+  function download() {
+    const name = currentRun();
+    if (!name) return;
+    const url = URL.createObjectURL(new Blob([Module.FS.readFile(dir + '/' + name)], { type: 'text/plain' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.append(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  downloadButton.addEventListener('click', e => {
+    e.currentTarget.blur();
+    download();
+  });
+
+  // ---- Shared runs: a recording in a link, or opened, or dropped.
+
+  const kReplayFile = '/replay.txt';
+  const kOpened = 'wumple.opened';
+  const toBase64Url = bytes => btoa(bytesToText(bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  const fromBase64Url = text => Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')), c => c.charCodeAt(0));
+  async function through(stream, bytes) {
+    return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
+  }
+  async function linkOf(bytes) {
+    const packed = await through(new CompressionStream('deflate-raw'), bytes);
+    return location.href.split('#')[0] + '#run=' + toBase64Url(packed);
+  }
+  // The recording the page is to replay first, if any: the link's, else
+  // one opened or dropped just before. The game's arguments for it.
+  async function startArguments() {
+    let bytes = null;
+    try {
+      const run = /^#run=([A-Za-z0-9_-]+)$/.exec(location.hash);
+      if (run) {
+        history.replaceState(null, '', location.href.split('#')[0]);
+        bytes = await through(new DecompressionStream('deflate-raw'), fromBase64Url(run[1]));
+      } else {
+        const opened = sessionStorage.getItem(kOpened);
+        if (opened !== null) {
+          sessionStorage.removeItem(kOpened);
+          bytes = Uint8Array.from(opened, c => c.charCodeAt(0) & 0xff);
+        }
+      }
+    } catch {
+      tell('This link holds no recording the page can read: the game starts anew.', 8);
+      bytes = null;
+    }
+    if (!bytes) return [];
+    Module.FS.writeFile(kReplayFile, bytes);
+    return ['--replay', kReplayFile];
+  }
+  const sharePanel = document.getElementById('share-panel');
+  const shareLink = document.getElementById('share-link');
+  const openFile = document.getElementById('open-file');
+  async function share() {
+    const name = currentRun();
+    if (!name) return;
+    const link = await linkOf(Module.FS.readFile(dir + '/' + name));
+    shareLink.value = link;
+    sharePanel.hidden = false;
+    shareLink.focus();
+    shareLink.select();
+    if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
+  }
+  // A recording to play: the page starts again with it (in the session's
+  // storage, or in the link where that storage is refused).
+  async function play(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    try {
+      sessionStorage.setItem(kOpened, bytesToText(bytes));
+    } catch {
+      history.replaceState(null, '', await linkOf(bytes));
+    }
+    location.reload();
+  }
+  document.getElementById('share').addEventListener('click', e => {
+    e.currentTarget.blur();
+    share();
+  });
+  document.getElementById('share-close').addEventListener('click', () => { sharePanel.hidden = true; });
+  document.getElementById('open').addEventListener('click', e => {
+    e.currentTarget.blur();
+    openFile.click();
+  });
+  openFile.addEventListener('change', () => {
+    if (openFile.files.length) play(openFile.files[0]);
+  });
+  // A run's link given to the page already open changes only its fragment:
+  // the page starts again to play it.
+  window.addEventListener('hashchange', () => {
+    if (/^#run=/.test(location.hash)) location.reload();
+  });
+  window.addEventListener('dragover', e => e.preventDefault());
+  window.addEventListener('drop', e => {
+    e.preventDefault();
+    if (e.dataTransfer && e.dataTransfer.files.length) play(e.dataTransfer.files[0]);
+  });
+
+  return { restore, tell, offerResume, keep, currentRun, startArguments };
+})();
+// For the page's modules (page-main.js starts the game with its arguments).
+window.WumpleRuns = WumpleRuns;
