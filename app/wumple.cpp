@@ -135,8 +135,8 @@ SettingsFile load_settings() {
   const SettingsFileText on_disk = read_settings_file(f.path);
   if (on_disk.state == SettingsFileText::unusable) {
     // The player's file, whatever is wrong with it: not written over.
-    std::fprintf(stderr, "wumple: cannot use the settings file %s (%s); the game plays on its defaults and leaves the "
-                 "file as it is\n", f.path.c_str(), on_disk.why.c_str());
+    std::fprintf(stderr, "wumple: cannot use the settings file %s (%s); the game plays on its defaults and leaves it "
+                 "as it is\n", f.path.c_str(), on_disk.why.c_str());
     f.found = true;
     f.left_alone = true;
     return f;
