@@ -279,7 +279,7 @@ std::string from_where_typed(const std::string& path) {
   return ec ? path : whole.string();
 }
 
-int run(const CommandLine& line) {
+int run(const CommandLine& line, const CommandLine& as_typed) {
   SettingsFile file = load_settings();
   // The run's settings: the file's, with the command line's for this run.
   Settings settings = file.settings;
@@ -308,6 +308,7 @@ int run(const CommandLine& line) {
   options.speed = settings.assists.speed;
   if (line.record) options.record = *line.record;
   if (line.replay) options.replay = *line.replay;
+  if (as_typed.replay) options.replay_name = *as_typed.replay;
   // For tests and bug reports: the sound log of the run, and its last
   // screen, as wumple-headless writes them.
   options.sound_log = environment("WUMPLE_SOUND_LOG");
@@ -388,7 +389,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return run(typed);
+    return run(typed, line);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wumple: %s\n", e.what());
     return 1;

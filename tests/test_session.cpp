@@ -38,6 +38,8 @@ struct SessionRun {
   std::vector<GamePhase> phases;
   std::vector<std::string> said;
   int status = -1;
+  // A recording to replay first, and its name as typed.
+  std::string replay, replay_name;
 
   void run(const std::string& folder, const std::string& player,
            const std::function<void(Session&, Machine&, long long call)>& at_call = {},
@@ -45,6 +47,8 @@ struct SessionRun {
     JitteryHost live(steps_of(player), {0.002, 0, 0, 0, 7});
     SessionOptions o;
     o.folder = folder;
+    o.replay = replay;
+    o.replay_name = replay_name;
     Session session(live, o);
     session.tell = [this](const std::string& message, double) {
       if (!message.empty()) said.push_back(message);
@@ -306,12 +310,23 @@ TEST(Session, ARunWhoseEndWasLostGoesOnFromItsLastWholePartAndSaysSo) {
     again.run(folder, "wait 2\nquit\n", [](Session& session, Machine&, long long call) {
       if (call == 1) session.key(SessionKey::resume);
     });
-    EXPECT_NE(all_said(again).find("lines are whole: the game goes on from there"), std::string::npos)
+    EXPECT_NE(all_said(again).find(" lines of the game you left are whole ("), std::string::npos)
+        << all_said(again);
+    EXPECT_NE(all_said(again).find("): the game goes on from there."), std::string::npos)
         << all_said(again);
     const RunResult kept = run_replayed(sealed_part(damaged).text);
     EXPECT_GE(again.g.level_index, 2);
     EXPECT_EQ(again.g.level_index, kept.game.level_index);
   }
+  // Replayed by name, the file is named as the player typed it.
+  write_file(dir.file("cut.txt"), cut);
+  SessionRun replayed;
+  replayed.replay = dir.file("cut.txt");
+  replayed.replay_name = "cut.txt";
+  replayed.run(folder, "wait 2\nquit\n");
+  EXPECT_NE(all_said(replayed).find("lines of cut.txt are whole (the recording is cut short"), std::string::npos)
+      << all_said(replayed);
+  EXPECT_EQ(all_said(replayed).find(dir.file("cut.txt")), std::string::npos) << all_said(replayed);
 }
 
 TEST(Session, AFullDiskStopsTheRecordingOnceKeepingItWholeAndPlayGoesOn) {

@@ -191,8 +191,8 @@ std::optional<Session::Start> Session::read_start(const std::string& path, PathF
     if (part.lines_kept > 2) {
       try {
         Start start{read_script(part.text), pace, why};
-        say("Of " + what + " (" + e.what() + ") the first " + std::to_string(part.lines_kept) + " of " +
-                std::to_string(part.lines_total) + " lines are whole: the game goes on from there.",
+        say("Only the first " + std::to_string(part.lines_kept) + " of " + std::to_string(part.lines_total) +
+                " lines of " + what + " are whole (" + e.what() + "): the game goes on from there.",
             8);
         return start;
       } catch (const ScriptError&) {
@@ -300,7 +300,8 @@ void Session::speed_changed(int speed) {
 int Session::run(const std::function<void(Machine&)>& game) {
   std::optional<Start> start;
   if (!options_.replay.empty()) {
-    start = read_start(options_.replay, PathFrom::player, options_.replay, Recorder::Pace::as_played, "The replay is over: your turn");
+    const std::string& name = options_.replay_name.empty() ? options_.replay : options_.replay_name;
+    start = read_start(options_.replay, PathFrom::player, name, Recorder::Pace::as_played, "The replay is over: your turn");
   } else {
     offer_resume();
   }
