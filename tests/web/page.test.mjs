@@ -208,13 +208,29 @@ describe('the window\'s own things on the page', () => {
 });
 
 describe('the keyboard and the page\'s own controls', () => {
-  test('after "5) Exit", Tab reaches "Play again" and Enter starts a new game', async () => {
+  test('after "5) Exit", Tab reaches "Play again", and the footer\'s links shown as they take the focus; Enter '
+    + 'starts a new game', async () => {
     const { page, close } = await open(server.url);
     assert.equal((await waitForScreen(page, title)).differing, 0);
     await page.keyboard.press('5');
     assert.equal(await ended(page, 10), 0);
+    const focused = () => page.evaluate(() => {
+      const e = document.activeElement;
+      return { where: e.id || e.getAttribute('href'), seen: getComputedStyle(e.closest('#about') || e).opacity };
+    });
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+    const reached = [];
+    for (let i = 0; i < 16; ++i) {
+      await page.keyboard.press('Tab');
+      reached.push(await focused());
+    }
+    for (const where of ['LICENSE.txt', 'NOTICES.txt']) {
+      const link = reached.find(r => r.where === where);
+      assert.ok(link, `${where} by Tab: ${JSON.stringify(reached)}`);
+      assert.equal(link.seen, '1', `${where} shown while it has the focus`);
+    }
+    while (await page.evaluate(() => document.activeElement.id) !== 'again') await page.keyboard.press('Tab');
     await Promise.all([page.waitForNavigation(), page.keyboard.press('Enter')]);
     assert.equal((await waitForScreen(page, title)).differing, 0, 'a new game at the title');
     await close();

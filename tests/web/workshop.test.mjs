@@ -514,6 +514,37 @@ describe('the level workshop\'s tools and files', () => {
     await other.close();
   });
 
+  test('every button, field and list reads clearly against its own background', async () => {
+    const { page, errors, close } = await openWorkshop();
+    // The WCAG contrast ratio of each control's text colour against the
+    // first background behind it that is not transparent.
+    const poor = await page.evaluate(() => {
+      const rgb = c => c.match(/[\d.]+/g).map(Number);
+      const lum = ([r, g, b]) => [r, g, b].map(v => {
+        const s = v / 255;
+        return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+      }).reduce((t, v, i) => t + v * [0.2126, 0.7152, 0.0722][i], 0);
+      const behind = e => {
+        for (; e; e = e.parentElement) {
+          const c = rgb(getComputedStyle(e).backgroundColor);
+          if (c.length < 4 || c[3] > 0) return c;
+        }
+        return [255, 255, 255];
+      };
+      const out = [];
+      for (const e of document.querySelectorAll('button, select, input:not([type=checkbox]):not([type=file])')) {
+        if (!e.getClientRects().length) continue;
+        const a = lum(rgb(getComputedStyle(e).color)), b = lum(behind(e));
+        const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+        if (ratio < 4.5) out.push(`${e.id || e.textContent.trim()}: ${ratio.toFixed(2)}`);
+      }
+      return out;
+    });
+    assert.deepEqual(poor, []);
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
   test('the workshop starts, draws and checks when the host serves .js as bytes', async () => {
     const bytes = await serve([site], { untyped: true });
     const context = await browser.createBrowserContext();
