@@ -135,8 +135,8 @@ SettingsFile load_settings() {
   const SettingsFileText on_disk = read_settings_file(f.path);
   if (on_disk.state == SettingsFileText::unusable) {
     // The player's file, whatever is wrong with it: not written over.
-    std::fprintf(stderr, "wumple: cannot use the settings file %s (%s); the game plays on its defaults and leaves the "
-                 "file as it is\n", f.path.c_str(), on_disk.why.c_str());
+    std::fprintf(stderr, "wumple: cannot use the settings file %s (%s); the game plays on its defaults and leaves it "
+                 "as it is\n", f.path.c_str(), on_disk.why.c_str());
     f.found = true;
     f.left_alone = true;
     return f;
@@ -279,7 +279,7 @@ std::string from_where_typed(const std::string& path) {
   return ec ? path : whole.string();
 }
 
-int run(const CommandLine& line) {
+int run(const CommandLine& line, const CommandLine& as_typed) {
   SettingsFile file = load_settings();
   // The run's settings: the file's, with the command line's for this run.
   Settings settings = file.settings;
@@ -308,6 +308,7 @@ int run(const CommandLine& line) {
   options.speed = settings.assists.speed;
   if (line.record) options.record = *line.record;
   if (line.replay) options.replay = *line.replay;
+  if (as_typed.replay) options.replay_name = *as_typed.replay;
   // For tests and bug reports: the sound log of the run, and its last
   // screen, as wumple-headless writes them.
   options.sound_log = environment("WUMPLE_SOUND_LOG");
@@ -388,7 +389,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return run(typed);
+    return run(typed, line);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wumple: %s\n", e.what());
     return 1;

@@ -18,8 +18,10 @@ endforeach()
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/package/copyright CONTENT "${WUMPLE_COPYRIGHT}")
 
 # Debian's change log of the package: one entry for this version, of its
-# release date.
-set(WUMPLE_MAINTAINER "The Wumple developers <developers@wumple.net>")
+# release date. Whoever ships the package names themselves here
+# (-DWUMPLE_MAINTAINER="Name <address>").
+set(WUMPLE_MAINTAINER "The Wumple developers <developers@wumple.net>" CACHE STRING
+  "The Debian package's maintainer, as Name <address>")
 execute_process(COMMAND date -R -u -d "${WUMPLE_RELEASE_DATE} 12:00"
   OUTPUT_VARIABLE WUMPLE_RELEASE_STAMP OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/package/changelog

@@ -38,6 +38,8 @@ struct SessionRun {
   std::vector<GamePhase> phases;
   std::vector<std::string> said;
   int status = -1;
+  // A recording to replay first, and its name as typed.
+  std::string replay, replay_name;
 
   void run(const std::string& folder, const std::string& player,
            const std::function<void(Session&, Machine&, long long call)>& at_call = {},
@@ -45,6 +47,8 @@ struct SessionRun {
     JitteryHost live(steps_of(player), {0.002, 0, 0, 0, 7});
     SessionOptions o;
     o.folder = folder;
+    o.replay = replay;
+    o.replay_name = replay_name;
     Session session(live, o);
     session.tell = [this](const std::string& message, double) {
       if (!message.empty()) said.push_back(message);
@@ -219,7 +223,7 @@ TEST(Session, ALinkPlantedAsTheNotesRunIsNotFollowed) {
   EXPECT_EQ(read_script(file_bytes(dir.file("moved.txt"))).recording, true);
 }
 
-TEST(Session, F6OnASlotThatHoldsNoMomentSaysSoAndPlayGoesOn) {
+TEST(Session, F4AndF6OnASlotThatHoldsNoMomentSaySoAndPlayGoesOn) {
   ScratchDir dir(ScratchDir::entered);
   dir.copy_data();
   const std::string folder = dir.file("runs");
@@ -232,7 +236,7 @@ TEST(Session, F6OnASlotThatHoldsNoMomentSaysSoAndPlayGoesOn) {
   };
   const std::string header = recording_header(kNoon) + "\n";
   const std::vector<Case> cases = {
-      {"no file", [] {}, "Slot 1 is empty"},
+      {"no file", [] {}, "Slot 1: empty, F5 saves here\nSlot 1 is empty"},
       {"an empty file", [&] { write_file(slot, ""); }, "Slot 1 cannot be used: " + slot + ": an empty file"},
       {"a folder", [&] { std::filesystem::create_directory(slot); }, "Slot 1 cannot be used: " + slot + ": a folder, not a file"},
       {"a plain script", [&] { write_file(slot, "polls 2\nkey 1\n"); }, "Slot 1 holds no saved moment"},
@@ -253,15 +257,35 @@ TEST(Session, F6OnASlotThatHoldsNoMomentSaysSoAndPlayGoesOn) {
     std::filesystem::remove_all(slot, ec);
     c.make();
     SessionRun r;
+    // F4 four times, round to slot 1 again, then F6.
     r.run(folder, std::string(kIntoLevelOne) + "polls 30\nquit\n", [](Session& session, Machine&, long long call) {
+      if (call >= 46 && call < 50) session.key(SessionKey::next_slot);
       if (call == 50) session.key(SessionKey::load);
     });
     EXPECT_NE(all_said(r).find(c.says), std::string::npos) << c.what << ": " << all_said(r);
     EXPECT_EQ(all_said(r).find("Back in slot"), std::string::npos) << c.what;
+    EXPECT_EQ(all_said(r).find("Slot 1: F6 returns"), std::string::npos) << c.what << ": " << all_said(r);
     // Play went on in level 1, not back at the title.
     EXPECT_EQ(r.progress.phase(), GamePhase::playing) << c.what;
     EXPECT_EQ(r.g.level_index, 0) << c.what;
   }
+}
+
+TEST(Session, F4SaysWhichSlotsHoldAMomentToReturnTo) {
+  ScratchDir dir(ScratchDir::entered);
+  dir.copy_data();
+  const std::string folder = dir.file("runs");
+  std::filesystem::create_directories(folder);
+  SessionRun r;
+  r.run(folder, std::string(kIntoLevelOne) + "polls 30\nquit\n", [](Session& session, Machine&, long long call) {
+    if (call == 45) session.key(SessionKey::save);
+    if (call >= 46 && call < 50) session.key(SessionKey::next_slot);
+  });
+  const std::string said = all_said(r);
+  EXPECT_NE(said.find("Slot 2: empty, F5 saves here\nSlot 3: empty, F5 saves here\nSlot 4: empty, F5 saves here\n"
+                      "Slot 1: F6 returns to its moment\n"),
+            std::string::npos)
+      << said;
 }
 
 TEST(Session, ARunWhoseEndWasLostGoesOnFromItsLastWholePartAndSaysSo) {
@@ -286,12 +310,23 @@ TEST(Session, ARunWhoseEndWasLostGoesOnFromItsLastWholePartAndSaysSo) {
     again.run(folder, "wait 2\nquit\n", [](Session& session, Machine&, long long call) {
       if (call == 1) session.key(SessionKey::resume);
     });
-    EXPECT_NE(all_said(again).find("lines are whole: the game goes on from there"), std::string::npos)
+    EXPECT_NE(all_said(again).find(" lines of the game you left are whole ("), std::string::npos)
+        << all_said(again);
+    EXPECT_NE(all_said(again).find("): the game goes on from there."), std::string::npos)
         << all_said(again);
     const RunResult kept = run_replayed(sealed_part(damaged).text);
     EXPECT_GE(again.g.level_index, 2);
     EXPECT_EQ(again.g.level_index, kept.game.level_index);
   }
+  // Replayed by name, the file is named as the player typed it.
+  write_file(dir.file("cut.txt"), cut);
+  SessionRun replayed;
+  replayed.replay = dir.file("cut.txt");
+  replayed.replay_name = "cut.txt";
+  replayed.run(folder, "wait 2\nquit\n");
+  EXPECT_NE(all_said(replayed).find("lines of cut.txt are whole (the recording is cut short"), std::string::npos)
+      << all_said(replayed);
+  EXPECT_EQ(all_said(replayed).find(dir.file("cut.txt")), std::string::npos) << all_said(replayed);
 }
 
 TEST(Session, AFullDiskStopsTheRecordingOnceKeepingItWholeAndPlayGoesOn) {

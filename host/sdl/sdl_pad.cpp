@@ -34,22 +34,6 @@ std::optional<PadInput> input_of(Uint8 button) {
   return std::nullopt;
 }
 
-std::optional<PadInput> input_of(StickDirection d) {
-  switch (d) {
-    case StickDirection::up:
-      return PadInput::stick_up;
-    case StickDirection::down:
-      return PadInput::stick_down;
-    case StickDirection::left:
-      return PadInput::stick_left;
-    case StickDirection::right:
-      return PadInput::stick_right;
-    case StickDirection::none:
-      break;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 SdlPads::~SdlPads() {
@@ -77,7 +61,7 @@ bool SdlPads::handle(const SDL_Event& e, std::vector<PadEvent>& out) {
       for (const PadButton& b : kButtons) {
         if (SDL_GameControllerGetButton(it->second.controller, b.button)) out.push_back({b.input, false});
       }
-      if (const std::optional<PadInput> held = input_of(it->second.stick.held())) out.push_back({*held, false});
+      if (const std::optional<PadInput> held = stick_input(it->second.stick.held())) out.push_back({*held, false});
       SDL_GameControllerClose(it->second.controller);
       pads_.erase(it);
       return true;
@@ -105,8 +89,8 @@ bool SdlPads::handle(const SDL_Event& e, std::vector<PadEvent>& out) {
       const StickDirection before = pad.stick.held();
       const StickDirection after = pad.stick.move(pad.x, pad.y);
       if (after != before) {
-        if (const std::optional<PadInput> was = input_of(before)) out.push_back({*was, false});
-        if (const std::optional<PadInput> now = input_of(after)) out.push_back({*now, true});
+        if (const std::optional<PadInput> was = stick_input(before)) out.push_back({*was, false});
+        if (const std::optional<PadInput> now = stick_input(after)) out.push_back({*now, true});
       }
       return true;
     }

@@ -91,23 +91,6 @@ constexpr std::optional<PadInput> kPadButtons[] = {
     PadInput::dpad_up,        PadInput::dpad_down, PadInput::dpad_left, PadInput::dpad_right,
 };
 
-// The pad input of a stick direction.
-std::optional<PadInput> stick_input(StickDirection d) {
-  switch (d) {
-    case StickDirection::up:
-      return PadInput::stick_up;
-    case StickDirection::down:
-      return PadInput::stick_down;
-    case StickDirection::left:
-      return PadInput::stick_left;
-    case StickDirection::right:
-      return PadInput::stick_right;
-    case StickDirection::none:
-      break;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 WebKey web_key(const std::string& code, int modifiers) {

@@ -295,6 +295,40 @@ describe('the page\'s runs', () => {
     }
   });
 
+  test('a kept run the page cannot use is set aside with one line, and the game starts', async () => {
+    const title = runNative('polls 2\nshot title.png\nquit\n');
+    const damaged = [
+      ['wumple.runs/../resume.txt', 'x'],
+      ['wumple.runs/sub/run.txt', 'x'],
+      ['wumple.runs/', 'x'],
+      ['wumple.runs/run-1.txt', 'recording 1 \u0100'],
+    ];
+    const { page, errors, close } = await open({
+      prepare: entries => {
+        if (sessionStorage.getItem('set')) return;
+        sessionStorage.setItem('set', 1);
+        for (const [k, v] of entries) localStorage.setItem(k, v);
+      },
+      prepareArg: damaged,
+    });
+    try {
+      assert.equal((await waitForScreen(page, title.png('title.png'))).differing, 0, 'the title');
+      const said = await page.evaluate(() => document.getElementById('runs-note').textContent);
+      assert.match(said, /could not be used and was set aside/);
+      for (const [key, value] of damaged) {
+        const kept = await page.evaluate(k => [localStorage.getItem(k), localStorage.getItem('wumple.set-aside/' + k)], key);
+        assert.deepEqual(kept, [null, value], key);
+      }
+      // The next visit starts without a word.
+      await page.reload();
+      assert.equal((await waitForScreen(page, title.png('title.png'))).differing, 0, 'the title again');
+      assert.equal(await page.evaluate(() => document.getElementById('runs-note').hidden), true);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
   test('storage that fails: the game plays on, and the page says so once', async () => {
     const level0 = runNative([...toLevelZero(), 'shot level00.png', 'quit', ''].join('\n'));
     const title = runNative('polls 2\nshot title.png\nquit\n');

@@ -21,4 +21,20 @@ StickDirection PadStick::move(double x, double y) {
   return held_;
 }
 
+std::optional<PadInput> stick_input(StickDirection d) {
+  switch (d) {
+    case StickDirection::up:
+      return PadInput::stick_up;
+    case StickDirection::down:
+      return PadInput::stick_down;
+    case StickDirection::left:
+      return PadInput::stick_left;
+    case StickDirection::right:
+      return PadInput::stick_right;
+    case StickDirection::none:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace wumple

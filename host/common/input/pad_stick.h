@@ -4,6 +4,10 @@
 // does not chatter. Axes from -1 (left, up) to 1 (right, down).
 #pragma once
 
+#include <optional>
+
+#include "host/common/input/bindings.h"
+
 namespace wumple {
 
 enum class StickDirection { none, up, down, left, right };
@@ -20,5 +24,8 @@ class PadStick {
  private:
   StickDirection held_ = StickDirection::none;
 };
+
+// The pad input a held stick direction stands for; none when it is at rest.
+std::optional<PadInput> stick_input(StickDirection d);
 
 }  // namespace wumple

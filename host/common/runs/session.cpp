@@ -34,6 +34,23 @@ std::string first_line(std::string text) {
   return text;
 }
 
+// What is wrong with the slot file at `path` as a saved moment ("" when
+// nothing is, its text then in `text`), said after "Slot N": " cannot be
+// used: ..." or " holds no saved moment: ...". The file is there.
+std::string slot_fault(const std::string& path, std::string& text) {
+  try {
+    text = read_script_file(path, PathFrom::game);
+  } catch (const ScriptError& e) {
+    return " cannot be used: " + path + ": " + e.what();
+  }
+  try {
+    if (!read_script(text).recording) return " holds no saved moment: " + path + " is not a recording";
+  } catch (const ScriptError& e) {
+    return std::string(" cannot be used: ") + e.what();
+  }
+  return "";
+}
+
 // The local date and time as a file name may hold it: 2024-05-01-134507.
 std::string stamp_now() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -108,10 +125,17 @@ bool Session::key(SessionKey k) {
     }
     case SessionKey::next_slot: {
       slot_ = slot_ % kSlots + 1;
+      const std::string slot = "Slot " + std::to_string(slot_);
       std::error_code ec;
-      say("Slot " + std::to_string(slot_) +
-          (fs::exists(fs::symlink_status(slot_path(slot_), ec)) ? ": " + options_.load_key + " returns to its moment"
-                                                                 : ": empty, " + options_.save_key + " saves here"));
+      if (slot_path(slot_).empty() || !fs::exists(fs::symlink_status(slot_path(slot_), ec))) {
+        say(slot + ": empty, " + options_.save_key + " saves here");
+        return true;
+      }
+      // Only a moment F6 can return to is offered as one.
+      std::string text;
+      const std::string fault = slot_fault(slot_path(slot_), text);
+      if (fault.empty()) say(slot + ": " + options_.load_key + " returns to its moment");
+      else say(slot + fault + ". " + options_.save_key + " saves here.", 8);
       return true;
     }
     case SessionKey::save: {
@@ -132,19 +156,8 @@ bool Session::key(SessionKey k) {
         say(slot + " is empty");
         return true;
       }
-      try {
-        text = read_script_file(slot_path(slot_), PathFrom::game);
-      } catch (const ScriptError& e) {
-        say(slot + " cannot be used: " + slot_path(slot_) + ": " + e.what() + ". Play goes on.", 8);
-        return true;
-      }
-      try {
-        if (!read_script(text).recording) {
-          say(slot + " holds no saved moment: " + slot_path(slot_) + " is not a recording. Play goes on.", 8);
-          return true;
-        }
-      } catch (const ScriptError& e) {
-        say(slot + " cannot be used: " + e.what() + ". Play goes on.", 8);
+      if (const std::string fault = slot_fault(slot_path(slot_), text); !fault.empty()) {
+        say(slot + fault + ". Play goes on.", 8);
         return true;
       }
       say("Back in " + std::string("slot ") + std::to_string(slot_) + "'s moment");
@@ -178,8 +191,8 @@ std::optional<Session::Start> Session::read_start(const std::string& path, PathF
     if (part.lines_kept > 2) {
       try {
         Start start{read_script(part.text), pace, why};
-        say("Of " + what + " (" + e.what() + ") the first " + std::to_string(part.lines_kept) + " of " +
-                std::to_string(part.lines_total) + " lines are whole: the game goes on from there.",
+        say("Only the first " + std::to_string(part.lines_kept) + " of " + std::to_string(part.lines_total) +
+                " lines of " + what + " are whole (" + e.what() + "): the game goes on from there.",
             8);
         return start;
       } catch (const ScriptError&) {
@@ -287,7 +300,8 @@ void Session::speed_changed(int speed) {
 int Session::run(const std::function<void(Machine&)>& game) {
   std::optional<Start> start;
   if (!options_.replay.empty()) {
-    start = read_start(options_.replay, PathFrom::player, options_.replay, Recorder::Pace::as_played, "The replay is over: your turn");
+    const std::string& name = options_.replay_name.empty() ? options_.replay : options_.replay_name;
+    start = read_start(options_.replay, PathFrom::player, name, Recorder::Pace::as_played, "The replay is over: your turn");
   } else {
     offer_resume();
   }

@@ -28,6 +28,9 @@ struct SessionOptions {
   std::string record;
   // Replay this recording first, at its pace (`wumple --replay FILE`).
   std::string replay;
+  // That recording's name as the player typed it, for what the game says
+  // about it ("": the path above).
+  std::string replay_name;
   // The time of day of a new run.
   double time_of_day = kNoon;
   // The game's speed at the start, in per cent, for the recordings' first line.

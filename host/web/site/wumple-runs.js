@@ -48,7 +48,28 @@ const WumpleRuns = (() => {
 
   // ---- The folder and the storage.
 
-  const nameOk = name => name !== '' && name !== '.' && name !== '..' && !name.includes('/');
+  const nameOk = name => /^[A-Za-z0-9][A-Za-z0-9_.-]{0,127}$/.test(name);
+  // A file's bytes as stored: one character a byte.
+  const byteText = text => typeof text === 'string' && ![...text].some(c => c.charCodeAt(0) > 255);
+  // An entry the page cannot use (a name that is not a plain file name, or
+  // text that is not bytes) is moved out of the runs under
+  // "wumple.set-aside/" and said once; the game starts without it.
+  const kSetAside = 'wumple.set-aside/';
+  let saidSetAside = false;
+  function setAside(key, text) {
+    try {
+      localStorage.setItem(kSetAside + key, String(text));
+      localStorage.removeItem(key);
+    } catch (e) {
+      notKept(e);
+    }
+    if (saidSetAside) return;
+    saidSetAside = true;
+    note.textContent = `A run kept from an earlier visit could not be used and was set aside (${key}): ` +
+      'the game starts without it.';
+    note.hidden = false;
+    setTimeout(() => { note.hidden = true; }, 12000);
+  }
   function bytesToText(bytes) {
     let text = '';
     for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
@@ -95,13 +116,17 @@ const WumpleRuns = (() => {
       // There already.
     }
     try {
-      for (let i = 0; keeping && i < localStorage.length; ++i) {
-        const key = localStorage.key(i);
+      const keys = [];
+      for (let i = 0; keeping && i < localStorage.length; ++i) keys.push(localStorage.key(i));
+      for (const key of keys) {
         if (!key.startsWith(kPrefix)) continue;
         const name = key.slice(kPrefix.length);
         const text = localStorage.getItem(key);
-        if (!nameOk(name) || typeof text !== 'string') continue;
-        Module.FS.writeFile(dir + '/' + name, Uint8Array.from(text, c => c.charCodeAt(0) & 0xff));
+        if (!nameOk(name) || !byteText(text)) {
+          setAside(key, text);
+          continue;
+        }
+        Module.FS.writeFile(dir + '/' + name, Uint8Array.from(text, c => c.charCodeAt(0)));
       }
     } catch (e) {
       notKept(e);
