@@ -167,15 +167,10 @@ int play_from_level(WebHost& host, GameState& g, int level, bool as_played) {
 
 // The page's host: the game's controls under the page's settings, and the
 // tab's title naming the level and attempt (`title`, which reads the game).
-// F8 is the page's slot key (see run_key), so the speed, which the window
-// steps with F8, is set in the settings panel here; a player may still bind
-// a key of their own to it.
 WebHostOptions host_options(const std::shared_ptr<GameTitle>& title) {
   WebHostOptions o;
   o.default_bindings = default_bindings();
-  o.default_bindings.unbind_key({NamedKey::f8, 0, {}});
-  o.first_settings =
-      default_settings_text(bindings_section(o.default_bindings), "the settings panel's Game speed sets it here");
+  o.first_settings = default_settings_text(bindings_section(o.default_bindings));
   o.title = [title](const Machine& m) { return (*title)(m); };
   return o;
 }
@@ -186,11 +181,11 @@ constexpr const char* kRunsFolder = "/runs";
 
 // The page's keys for runs: F9 goes on with the game left, F10 fast
 // forwards a replay, F4 picks the next slot, as in the window. The window's
-// F5 reloads a page, so the page saves in the slot on F8 and returns to it
-// on Shift+F8.
+// F5 reloads a page, so the page saves in the slot on F7 and returns to it
+// on Shift+F7 (F8 steps the speed, as in the window).
 bool run_key(Session& session, const HostKey& key) {
   if (key.mods.ctrl || key.mods.alt) return false;
-  if (key.named == NamedKey::f8) return session.key(key.mods.shift ? SessionKey::load : SessionKey::save);
+  if (key.named == NamedKey::f7) return session.key(key.mods.shift ? SessionKey::load : SessionKey::save);
   if (key.mods.shift) return false;
   switch (key.named) {
     case NamedKey::f9:
@@ -213,8 +208,8 @@ int play_recorded(WebHost& host, GameState& g, const std::shared_ptr<GameTitle>&
   options.folder = kRunsFolder;
   options.replay = replay;
   options.time_of_day = local_time_of_day();
-  options.save_key = "F8";
-  options.load_key = "Shift+F8";
+  options.save_key = "F7";
+  options.load_key = "Shift+F7";
   Session session(host, options);
   session.tell = [](const std::string& message, double seconds) { page::tell(message, seconds); };
   session.on_offer = [](bool offered) { page::offer_resume(offered); };

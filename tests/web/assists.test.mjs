@@ -126,11 +126,9 @@ test('speed 50% and the deutan colours from the settings; the panel turns them o
   await context.close();
 });
 
-// F8 is the page's slot key: there it saves the moment and leaves the speed
-// alone, and the page's first settings text neither binds it to the speed
-// nor tells the player it steps it. A key the player binds to the speed
-// steps it.
-test('on the page F8 saves in the slot, not the speed; a key bound to the speed steps it', async () => {
+// F8 steps the speed on the page as in the window; the page's slots are on
+// F7 and Shift+F7, kept from the browser (whose caret browsing is on F7).
+test('on the page F8 steps the speed and F7 saves in the slot, the browser kept off F7', async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const errors = [];
@@ -138,26 +136,20 @@ test('on the page F8 saves in the slot, not the speed; a key bound to the speed 
   await page.goto(server.url);
   await page.waitForFunction(() => window.wumple);
   assert.equal((await waitForScreen(page, title)).differing, 0, 'the title');
-  const first = await page.evaluate(() => localStorage.getItem('wumple.settings'));
-  assert.match(first, /^speed = 100$/m);
-  assert.doesNotMatch(first, /^key f8 = /im);
-  assert.doesNotMatch(first, /F8 steps/);
-  assert.match(first, /^key f12 = screenshot$/im, 'the other host keys are bound as in the window');
-
-  await page.evaluate(text => localStorage.setItem('wumple.settings', text), `${first}\nkey insert = speed\n`);
-  await page.reload();
-  await page.waitForFunction(() => window.wumple);
-  assert.equal((await waitForScreen(page, title)).differing, 0, 'the title again');
+  await page.evaluate(() => {
+    window.f7Prevented = [];
+    window.addEventListener('keydown', e => { if (e.code === 'F7') window.f7Prevented.push(e.defaultPrevented); });
+  });
   await page.keyboard.press('1');
   await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
   await page.keyboard.press('F8');
-  await page.waitForFunction(() => /^Saved in slot 1/.test(document.getElementById('runs-message').textContent),
-    { timeout: 5000 });
-  await sleep(500);
-  assert.doesNotMatch(await page.title(), /speed/, 'F8 left the speed at 100%');
-  await page.keyboard.press('Insert');
   await page.waitForFunction(() => /level 1 of 16, speed 90%/.test(document.title), { timeout: 5000 });
   assert.match(await page.evaluate(() => localStorage.getItem('wumple.settings')), /^speed = 90$/m);
+  await page.keyboard.press('F7');
+  await page.waitForFunction(() => /^Saved in slot 1: Shift\+F7 returns here$/.test(document.getElementById('runs-message').textContent),
+    { timeout: 5000 });
+  assert.match(await page.title(), /speed 90%/, 'F7 left the speed as it was');
+  assert.deepEqual(await page.evaluate(() => window.f7Prevented), [true]);
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -355,7 +355,7 @@ describe('a shared campaign on the page', () => {
     assert.equal((await waitForScreen(page, title)).differing, 0, 'F9 left it at the title');
     await page.keyboard.press('1');
     await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
-    await page.keyboard.press('F8');
+    await page.keyboard.press('F7');
     await sleep(1500);
     assert.deepEqual(await keptRuns(page), kept, 'the kept runs as they were');
 
@@ -400,7 +400,7 @@ describe('a shared campaign on the page', () => {
       .map(e => { const r = e.getBoundingClientRect(); return { id: e.id, top: r.top, bottom: r.bottom }; }));
     for (const viewport of [{ width: 1024, height: 768 }, { width: 390, height: 844 }]) {
       await page.setViewport(viewport);
-      await page.keyboard.press('F8');
+      await page.keyboard.press('F7');
       await page.waitForFunction(() => !document.getElementById('runs-message').hidden, { timeout: 5000 });
       const shownLines = await lines();
       assert.deepEqual(shownLines.map(l => l.id).sort(), ['runs-message', 'shared-campaign'], JSON.stringify(shownLines));

@@ -251,7 +251,7 @@ describe('the page\'s runs', () => {
     }
   });
 
-  test('slots: F8 saves the moment, Shift+F8 returns to it, after a reload too; F4 picks the next slot', async () => {
+  test('slots: F7 saves the moment, Shift+F7 returns to it, after a reload too; F4 picks the next slot', async () => {
     const level0 = runNative([...toLevelZero(), 'shot level00.png', 'quit', ''].join('\n'));
     const title = runNative('polls 2\nshot title.png\nquit\n');
     const { page, errors, close } = await open();
@@ -264,8 +264,8 @@ describe('the page\'s runs', () => {
       await playRoute(page, route.slice(0, 6));
       await new Promise(r => setTimeout(r, 300));
       const saved = await screen(page);
-      await page.keyboard.press('F8');
-      assert.match(await said(), /^Saved in slot 1: Shift\+F8 returns here$/);
+      await page.keyboard.press('F7');
+      assert.match(await said(), /^Saved in slot 1: Shift\+F7 returns here$/);
       // On along the route, then back.
       await playRoute(page, route.slice(6, 14).map(k => ({ ...k, frame: k.frame - route[6].frame })));
       await new Promise(r => setTimeout(r, 300));
@@ -273,7 +273,7 @@ describe('the page\'s runs', () => {
       assert.notEqual((await comparePictures(page, later, saved)).differing, 0, 'the worm has moved on');
       const back = async what => {
         await page.keyboard.down('Shift');
-        await page.keyboard.press('F8');
+        await page.keyboard.press('F7');
         await page.keyboard.up('Shift');
         assert.equal((await waitForScreen(page, saved, 10)).differing, 0, what);
       };
@@ -284,9 +284,9 @@ describe('the page\'s runs', () => {
       await page.waitForFunction(() => !document.getElementById('resume').hidden, { timeout: 10000 });
       await back('back in the saved moment after a reload');
       await page.keyboard.press('F4');
-      assert.match(await said(), /^Slot 2: empty, F8 saves here$/);
+      assert.match(await said(), /^Slot 2: empty, F7 saves here$/);
       await page.keyboard.down('Shift');
-      await page.keyboard.press('F8');
+      await page.keyboard.press('F7');
       await page.keyboard.up('Shift');
       assert.match(await said(), /^Slot 2 is empty$/);
       assert.deepEqual(errors, []);

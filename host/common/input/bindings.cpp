@@ -178,10 +178,6 @@ void Bindings::bind_key(const HostKey& key, Action action) {
   keys_.push_back({key.named, key.named == NamedKey::none ? key.character : '\0', std::move(action)});
 }
 
-void Bindings::unbind_key(const HostKey& key) {
-  std::erase_if(keys_, [&key](const KeyBinding& k) { return same_key(k.named, k.character, key); });
-}
-
 void Bindings::bind_pad(PadInput input, Action action) { pad_[static_cast<int>(input)] = std::move(action); }
 
 void Bindings::apply(const std::vector<BindingLine>& lines, std::vector<SettingsProblem>& problems) {

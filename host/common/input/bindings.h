@@ -81,8 +81,6 @@ class Bindings {
   const Action* pad(PadInput input) const;
 
   void bind_key(const HostKey& key, Action action);
-  // The key types again, as if never bound.
-  void unbind_key(const HostKey& key);
   void bind_pad(PadInput input, Action action);
 
   // The settings file's section of bindings: these, one a line, after

@@ -104,11 +104,11 @@ std::optional<std::string> apply_assist_setting(AssistSettings& a, std::string_v
   return std::nullopt;
 }
 
-std::string assist_settings_text(const AssistSettings& d, std::string_view speed_key) {
+std::string assist_settings_text(const AssistSettings& d) {
   std::string t;
   t += "# Assists. The game's speed in per cent, 50 to 100 in steps of 10: the\n";
   t += "# whole game (the worm, the band, the level clock, the music) runs slower\n";
-  t += "# (" + std::string(speed_key) + "; remembered when you change it).\n";
+  t += "# (F8 steps it while you play; remembered when you change it).\n";
   t += std::string(kSpeed) + " = " + std::to_string(d.speed) + "\n";
   t += "# Colours for colour vision: classic (the game's own), protan or deutan\n";
   t += "# (red-green), tritan (blue-yellow).\n";

@@ -42,12 +42,9 @@ int next_speed(int speed);
 // when it was good).
 std::optional<std::string> apply_assist_setting(AssistSettings& a, std::string_view name, std::string_view value);
 
-// How the window steps the speed while playing, as the settings file says.
-inline constexpr std::string_view kSpeedKeyWords = "F8 steps it while you play";
-
 // The assists' lines of the first-run file, at their defaults with their
-// comments; `speed_key` says how the speed is stepped while playing.
-std::string assist_settings_text(const AssistSettings& defaults, std::string_view speed_key = kSpeedKeyWords);
+// comments.
+std::string assist_settings_text(const AssistSettings& defaults);
 
 // What the window's title adds while an assist that changes what the
 // player sees or meets is on: ", speed 70%", ", deutan colours"; empty

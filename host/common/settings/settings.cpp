@@ -190,7 +190,7 @@ Settings read_settings(std::string_view text, std::vector<SettingsProblem>& prob
   return s;
 }
 
-std::string default_settings_text(std::string_view binding_section, std::string_view speed_key) {
+std::string default_settings_text(std::string_view binding_section) {
   const Settings d;
   std::string t;
   t += "# Wumple's settings, read at every start. One setting a line, \"name = value\";\n";
@@ -214,7 +214,7 @@ std::string default_settings_text(std::string_view binding_section, std::string_
   t += "# Pause when the window loses the keyboard: yes or no.\n";
   t += std::string(kPauseOnFocusLoss) + " = " + yes_no(d.pause_on_focus_loss) + "\n";
   t += "\n";
-  t += assist_settings_text(d.assists, speed_key);
+  t += assist_settings_text(d.assists);
   if (!binding_section.empty()) {
     t += "\n";
     t += binding_section;

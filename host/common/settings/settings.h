@@ -50,9 +50,8 @@ Settings read_settings(std::string_view text, std::vector<SettingsProblem>& prob
 
 // The file written on the first run: every setting at its default with a
 // comment saying what it does, then `binding_section` (the bindings'
-// own commented lines); `speed_key` says how the speed is stepped while
-// playing.
-std::string default_settings_text(std::string_view binding_section, std::string_view speed_key = kSpeedKeyWords);
+// own commented lines).
+std::string default_settings_text(std::string_view binding_section);
 
 // The values a run remembers (fullscreen, window, volume, mute) as the
 // file writes them.

@@ -45,7 +45,7 @@ export function keyDownGoesTo(e, playing) {
   if (forControl(e)) return 'page';
   if (kModifierCodes.has(e.code)) return 'modifier';
   if (e.ctrlKey || e.metaKey) return 'page';
-  // F5 reloads the page, as a player expects of a page (its saves are on F8).
+  // F5 reloads the page, as a player expects of a page (its saves are on F7).
   if (e.code === 'F5') return 'page';
   if (e.code === 'Tab' && !playing()) return 'page';
   return 'game';
