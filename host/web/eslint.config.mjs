@@ -62,4 +62,18 @@ export default [
       'no-var': 'error',
     },
   })),
+  // The game page's modules share nothing through the window: its one
+  // bridge to the game's C++ (WumplePage, WumpleRuns, the runtime's Module)
+  // and the tests' window.wumple are set by page-main.js, and the loader's
+  // wumpleModule by load.js.
+  {
+    files: ['site/*.js'],
+    ignores: ['site/page-main.js', 'site/load.js'],
+    rules: {
+      'no-restricted-syntax': ['error', {
+        selector: "AssignmentExpression > MemberExpression.left[object.name='window']",
+        message: 'The page\'s globals are set by page-main.js alone; export this instead.',
+      }],
+    },
+  },
 ];
