@@ -1407,6 +1407,7 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
     std::string moment;
     double wall_lost;  // seconds from the run's last written part to the kill
     double lost;       // game seconds from the last frame presented to the one F9 brings back
+    double ahead;      // game seconds that frame is past the kill (none, when all is well)
     bool shown;        // whether that frame is one presented since the last part
   };
   std::vector<Kill> kills;
@@ -1422,7 +1423,8 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     game_->kill_now();
     const double killed_at = wall_now();
-    const double wall_to_monotonic = killed_at - monotonic_now();
+    const double killed_monotonic = monotonic_now();
+    const double wall_to_monotonic = killed_at - killed_monotonic;
     const Presents before = read_presents(log);
     ASSERT_FALSE(before.shown.empty()) << moment << ": nothing presented";
     std::string run = data_.read("data-home/wumple/recordings/resume");
@@ -1450,7 +1452,11 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
       if (!back && seconds_now() > give_up + 1) break;
     }
     ASSERT_TRUE(back) << moment << ": nothing presented after F9";
-    kills.push_back({moment, killed_at - sealed, before.shown.back().machine - back->machine, since.count(back->picture) > 0});
+    // The game's clock at the kill: the last present's, and on since then.
+    const Present& last = before.shown.back();
+    const double machine_at_kill = last.machine + (killed_monotonic - before.zero - last.at);
+    kills.push_back({moment, killed_at - sealed, last.machine - back->machine, back->machine - machine_at_kill,
+                     since.count(back->picture) > 0});
   };
   const std::vector<std::pair<const char*, std::function<void(int)>>> moments = {
       {"board drawing", [&](int round) {
@@ -1490,12 +1496,14 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
   int different = 0;
   double worst = 0, worst_wall = 0;
   for (const Kill& k : kills) {
-    std::printf("killed at %s: %.3f s after the last part; the frame back is %.3f game s behind the last shown, %s\n",
-                k.moment.c_str(), k.wall_lost, k.lost, k.shown ? "one shown since" : "NOT one shown since");
+    std::printf("killed at %s: %.3f s after the last part; the frame back is %.3f game s behind the last shown "
+                "(%.3f s before the kill), %s\n",
+                k.moment.c_str(), k.wall_lost, k.lost, -k.ahead, k.shown ? "one shown since" : "NOT one shown since");
     worst = std::max(worst, k.lost);
     worst_wall = std::max(worst_wall, k.wall_lost);
     different += !k.shown;
     EXPECT_LT(k.lost, 1.0) << k.moment;
+    EXPECT_LE(k.ahead, 0.02) << k.moment << ": the game came back to a moment after the kill";
     EXPECT_TRUE(k.shown) << k.moment << ": the game came back to a frame the window did not show";
   }
   std::printf("%zu kills: at most %.3f game s lost (%.3f s of the wall clock), %d frames not one shown\n", kills.size(),
