@@ -1377,9 +1377,9 @@ Presents read_presents(const std::string& path) {
 
 // Of the presents from `from` on (window clock), the first of the game the
 // player plays on: after a replay, whose machine clock races ahead of the
-// window's, the presents where the two go on together. Nothing until two
-// such presents follow the last jump of the machine's clock, unless
-// `settled` (the screen has stood still since).
+// window's (or starts again from naught), the presents where the two go on
+// together. Nothing until two such presents follow the last jump of the
+// machine's clock, unless `settled` (the screen has stood still since).
 std::optional<Present> first_played_on(const Presents& log, double from, bool settled) {
   std::size_t start = log.shown.size();
   for (std::size_t i = 0; i < log.shown.size(); ++i) {
@@ -1388,7 +1388,10 @@ std::optional<Present> first_played_on(const Presents& log, double from, bool se
     if (i == 0) continue;
     const Present& a = log.shown[i - 1];
     const Present& b = log.shown[i];
-    if (std::abs((b.machine - a.machine) - (b.at - a.at)) > 0.05) start = i;
+    // (A present the window makes late, the machine busy, is no jump: the
+    // machine's clock only falls behind the window's then.)
+    const double machine_gap = b.machine - a.machine;
+    if (machine_gap < 0 || machine_gap > (b.at - a.at) + 0.05) start = i;
   }
   if (start >= log.shown.size() || (start + 2 >= log.shown.size() && !settled)) return std::nullopt;
   return log.shown[start];
