@@ -10,18 +10,20 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1321,16 +1323,6 @@ TEST_F(EndToEnd, F9GoesOnWithACampaignLeftAtLevelFifteenInUnderHalfASecond) {
   EXPECT_EQ(status, 0);
 }
 
-// The share of the play screen's pixels two pictures of the window show
-// alike.
-double alike(const Screenshot& a, const Screenshot& b) {
-  const std::vector<Colour> x = play_screen_of(a), y = play_screen_of(b);
-  if (x.empty() || x.size() != y.size()) return 0;
-  std::size_t same = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) same += x[i] == y[i];
-  return static_cast<double>(same) / static_cast<double>(x.size());
-}
-
 // The wall clock, for the times of files.
 double wall_now() {
   timespec t{};
@@ -1345,70 +1337,129 @@ double written_at(const std::string& path) {
   return static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec * 1e-9;
 }
 
+// The system's monotonic clock, the one the present log's header places
+// the window's clock on.
+double monotonic_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The window's presents, as its present log (WUMPLE_PRESENT_LOG) has them:
+// when (on the window's clock), the machine's clock then, and the hash of
+// the screen shown.
+struct Present {
+  double at = 0;
+  double machine = 0;
+  std::string picture;
+};
+struct Presents {
+  double zero = 0;  // the window's clock 0 on the monotonic clock
+  std::vector<Present> shown;
+};
+
+Presents read_presents(const std::string& path) {
+  Presents log;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    if (line.rfind("# clock 0 at monotonic ", 0) == 0) {
+      log.zero = std::atof(line.c_str() + std::strlen("# clock 0 at monotonic "));
+    } else if (!line.empty() && line[0] != '#') {
+      Present p;
+      long long tick = 0, version = 0;
+      std::string screen;
+      int rows = 0;
+      words >> p.at >> tick >> screen >> version >> rows >> p.machine >> p.picture;
+      if (words) log.shown.push_back(p);
+    }
+  }
+  return log;
+}
+
+// Of the presents from `from` on (window clock), the first of the game the
+// player plays on: after a replay, whose machine clock races ahead of the
+// window's (or starts again from naught), the presents where the two go on
+// together. Nothing until two such presents follow the last jump of the
+// machine's clock, unless `settled` (the screen has stood still since).
+std::optional<Present> first_played_on(const Presents& log, double from, bool settled) {
+  std::size_t start = log.shown.size();
+  for (std::size_t i = 0; i < log.shown.size(); ++i) {
+    if (log.shown[i].at < from) continue;
+    if (start == log.shown.size()) start = i;
+    if (i == 0) continue;
+    const Present& a = log.shown[i - 1];
+    const Present& b = log.shown[i];
+    // (A present the window makes late, the machine busy, is no jump: the
+    // machine's clock only falls behind the window's then.)
+    const double machine_gap = b.machine - a.machine;
+    if (machine_gap < 0 || machine_gap > (b.at - a.at) + 0.05) start = i;
+  }
+  if (start >= log.shown.size() || (start + 2 >= log.shown.size() && !settled)) return std::nullopt;
+  return log.shown[start];
+}
+
 // Killed with SIGKILL at a spread of moments (while the board is drawn,
 // while the death tune plays, in a jump, standing still, and soon after
-// F9 went on with a killed game), started again, F9: the game comes back
-// to a frame the window showed at most a second before the kill: the one
-// it showed when the run's file was last written (the frame last shown,
-// where nothing moved since).
+// F9 went on with a killed game), started again, F9: the first frame the
+// game comes back to is one the window presented since the run's file was
+// last written (or the one it showed then), and the game's clock in it is
+// less than a second behind the last frame presented. Both windows log
+// their presents, so nothing depends on catching the screen in time.
 TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
   const std::string recordings = data_.file("data-home") + "/wumple/recordings";
   struct Kill {
     std::string moment;
-    double lost;       // seconds from the run's last written part to the kill
-    double at_seal;    // likeness of the frame F9 brings back and the nearest shown from then on
-    double last;       // and the one shown last
+    double wall_lost;  // seconds from the run's last written part to the kill
+    double lost;       // game seconds from the last frame presented to the one F9 brings back
+    double ahead;      // game seconds that frame is past the kill (none, when all is well)
+    bool shown;        // whether that frame is one presented since the last part
   };
   std::vector<Kill> kills;
-  // What the window showed, each picture with its moment, taken beside
-  // what the test does.
-  std::vector<std::pair<double, Screenshot>> shown;
-  std::mutex shown_lock;
-  std::atomic<bool> watching{false};
-  std::thread watcher;
-  auto watch = [&] {
-    shown.clear();
-    watching = true;
-    watcher = std::thread([&] {
-      while (watching) {
-        const double at = wall_now();
-        Screenshot s = shot();
-        const std::lock_guard<std::mutex> hold(shown_lock);
-        shown.emplace_back(at, std::move(s));
-      }
-    });
+  int started = 0;
+  std::string log;
+  auto start = [&] {
+    log = data_.file("presents-" + std::to_string(++started) + ".log");
+    start_game({"SDL_AUDIODRIVER=dummy", "WUMPLE_PRESENT_LOG=" + log});
   };
-  // Watches the window `seconds` more, kills the game, starts it again,
-  // F9, and compares.
+  // Lets the game go on `seconds` more, kills it, starts it again, F9,
+  // and compares.
   auto kill_and_resume = [&](const std::string& moment, double seconds) {
-    if (!watching) watch();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    watching = false;
-    watcher.join();
-    const std::vector<std::pair<double, Screenshot>> before = std::move(shown);
     game_->kill_now();
     const double killed_at = wall_now();
+    const double killed_monotonic = monotonic_now();
+    const double wall_to_monotonic = killed_at - killed_monotonic;
+    const Presents before = read_presents(log);
+    ASSERT_FALSE(before.shown.empty()) << moment << ": nothing presented";
     std::string run = data_.read("data-home/wumple/recordings/resume");
     run.erase(run.find_last_not_of("\r\n") + 1);
     const double sealed = written_at(run);
+    const double sealed_at = sealed - wall_to_monotonic - before.zero;
+    // The frames shown since: the one on the screen when the part was
+    // written, and those presented after it.
+    std::set<std::string> since;
+    for (const Present& p : before.shown) {
+      if (p.at <= sealed_at) since = {p.picture};
+      else since.insert(p.picture);
+    }
     data_.write("game.log", "");
     window_.clear();
-    ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_SAID("F9 goes on with the game you left");
+    const double f9_at = monotonic_now();
     press("F9");
-    watch();
-    // The frame it comes back to, once the window shows it.
-    Kill k{moment, killed_at - sealed, 0, 0};
-    wait_for([&](const Screenshot& s) {
-      k.last = std::max(k.last, alike(s, before.back().second));
-      // (The pictures are taken some tens of milliseconds apart, more on a
-      // loaded machine: the one nearest the run's last part may be a frame
-      // or two off in a jump.)
-      for (const auto& [at, picture] : before)
-        if (at > sealed - 0.3) k.at_seal = std::max(k.at_seal, alike(s, picture));
-      return k.at_seal > 0.995;
-    }, 1.5);
-    kills.push_back(k);
+    std::optional<Present> back;
+    for (const double give_up = seconds_now() + 4; !back;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const Presents after = read_presents(log);
+      back = first_played_on(after, f9_at - after.zero, seconds_now() > give_up);
+      if (!back && seconds_now() > give_up + 1) break;
+    }
+    ASSERT_TRUE(back) << moment << ": nothing presented after F9";
+    // The game's clock at the kill: the last present's, and on since then.
+    const Present& last = before.shown.back();
+    const double machine_at_kill = last.machine + (killed_monotonic - before.zero - last.at);
+    kills.push_back({moment, killed_at - sealed, last.machine - back->machine, back->machine - machine_at_kill,
+                     since.count(back->picture) > 0});
   };
   const std::vector<std::pair<const char*, std::function<void(int)>>> moments = {
       {"board drawing", [&](int round) {
@@ -1435,32 +1486,31 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
       std::filesystem::remove_all(recordings);
       data_.write("game.log", "");
       window_.clear();
-      ASSERT_NO_FATAL_FAILURE(start_game({"SDL_AUDIODRIVER=dummy"}));
+      ASSERT_NO_FATAL_FAILURE(start());
       ASSERT_TRUE(wait_for(title_shown));
-      watch();
       ASSERT_NO_FATAL_FAILURE(play(round));
       // And again soon after F9 went on with it, twice.
       ASSERT_NO_FATAL_FAILURE(kill_and_resume(std::string("after F9, after ") + name, 0.2 + 0.4 * round));
       ASSERT_NO_FATAL_FAILURE(kill_and_resume(std::string("after F9 again, after ") + name, 0.6 - 0.3 * round));
-      watching = false;
-      watcher.join();
       int status = -1;
       close_window(status);
     }
   }
   int different = 0;
-  double worst = 0;
+  double worst = 0, worst_wall = 0;
   for (const Kill& k : kills) {
-    std::printf("killed at %s: %.3f s after the last part; the frame back is %.4f alike the one shown then, %.4f the last\n",
-                k.moment.c_str(), k.lost, k.at_seal, k.last);
+    std::printf("killed at %s: %.3f s after the last part; the frame back is %.3f game s behind the last shown "
+                "(%.3f s before the kill), %s\n",
+                k.moment.c_str(), k.wall_lost, k.lost, -k.ahead, k.shown ? "one shown since" : "NOT one shown since");
     worst = std::max(worst, k.lost);
-    different += k.at_seal < 0.995;
-    EXPECT_LE(k.lost, 1.0) << k.moment;
-    // A frame never shown (the worm elsewhere, a death that did not
-    // happen) is far less alike than that.
-    EXPECT_GE(k.at_seal, 0.97) << k.moment;
+    worst_wall = std::max(worst_wall, k.wall_lost);
+    different += !k.shown;
+    EXPECT_LT(k.lost, 1.0) << k.moment;
+    EXPECT_LE(k.ahead, 0.02) << k.moment << ": the game came back to a moment after the kill";
+    EXPECT_TRUE(k.shown) << k.moment << ": the game came back to a frame the window did not show";
   }
-  std::printf("%zu kills: at most %.3f s lost, %d frames not one shown\n", kills.size(), worst, different);
+  std::printf("%zu kills: at most %.3f game s lost (%.3f s of the wall clock), %d frames not one shown\n", kills.size(),
+              worst, worst_wall, different);
   EXPECT_GE(kills.size(), 20u);
 }
 

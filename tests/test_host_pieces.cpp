@@ -756,10 +756,10 @@ TEST(PresentSchedule, TheLogHoldsTheClockTheRatesAndOneLinePerPresent) {
     PresentLog log;
     ASSERT_TRUE(log.open("presents.log", 2.0));
     log.refresh_rate(60);
-    log.present(2.5, 150, "play", 7, 720);
+    log.present(2.5, 150, "play", 7, 720, 12.25, 0xfeedull);
     log.refresh_rate(60);
     log.refresh_rate(75);
-    log.present(3.25, 243, "text", 8, 0);
+    log.present(3.25, 243, "text", 8, 0, 13, 0x0123456789abcdefull);
   }
   const std::string text = dir.read("presents.log");
   std::vector<std::string> lines;
@@ -769,16 +769,16 @@ TEST(PresentSchedule, TheLogHoldsTheClockTheRatesAndOneLinePerPresent) {
     lines.push_back(text.substr(at, next - at));
   }
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "# wumple presents: <host s> <tick> <screen> <version> <rows>");
+  EXPECT_EQ(lines[0], "# wumple presents: <host s> <tick> <screen> <version> <rows> <machine s> <picture>");
   EXPECT_EQ(lines[1].rfind("# clock 0 at monotonic ", 0), 0u);
   EXPECT_EQ(lines[2], "# refresh 60 Hz");
-  EXPECT_EQ(lines[3], "2.500000 150 play 7 720");
+  EXPECT_EQ(lines[3], "2.500000 150 play 7 720 12.250000 000000000000feed");
   EXPECT_EQ(lines[4], "# refresh 75 Hz");
-  EXPECT_EQ(lines[5], "3.250000 243 text 8 0");
+  EXPECT_EQ(lines[5], "3.250000 243 text 8 0 13.000000 0123456789abcdef");
 
   PresentLog nowhere;
   EXPECT_FALSE(nowhere.open("no-such-folder/presents.log", 0));
-  nowhere.present(1, 1, "play", 1, 1);  // no log: nothing happens
+  nowhere.present(1, 1, "play", 1, 1, 1, 1);  // no log: nothing happens
 }
 
 // ---------------------------------------------------------------------------

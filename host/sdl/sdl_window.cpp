@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/common/picture/overlay.h"
+#include "platform/host.h"
 
 namespace wumple {
 
@@ -33,6 +34,25 @@ PixelPacking packing_of(const SDL_PixelFormat* f) {
     };
   }
   return p;
+}
+
+// A hash of what a screen shows: its size, its pixels' colour numbers and
+// the colours they stand for (FNV-1a, 64 bits).
+std::uint64_t screen_hash(const Screen& screen) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto mix = [&h](std::uint8_t byte) {
+    h ^= byte;
+    h *= 0x100000001b3ull;
+  };
+  for (const int n : {screen.width, screen.height, screen.colours})
+    for (int shift = 0; shift < 32; shift += 8) mix(static_cast<std::uint8_t>(n >> shift));
+  for (const std::uint8_t p : screen.pixels) mix(p);
+  for (int i = 0; i < screen.colours && screen.palette; ++i) {
+    mix(screen.palette[i].r);
+    mix(screen.palette[i].g);
+    mix(screen.palette[i].b);
+  }
+  return h;
 }
 
 }  // namespace
@@ -199,7 +219,11 @@ void SdlWindow::present(const Machine& m, long long tick) {
     SDL_UpdateWindowSurfaceRects(window_, spans.data(), static_cast<int>(spans.size()));
   }
   need_present_ = false;
-  present_log_.present(at, tick, m.shown == ScreenMode::text ? "text" : "play", m.screen_version, rows_shown);
+  if (present_log_.on()) {
+    const Screen& shown = m.shown == ScreenMode::text ? m.text_screen : m.play_screen;
+    present_log_.present(at, tick, m.shown == ScreenMode::text ? "text" : "play", m.screen_version, rows_shown,
+                         m.host ? m.host->now() : 0, screen_hash(shown));
+  }
 }
 
 // A window that has been laid out anew or uncovered holds no picture until

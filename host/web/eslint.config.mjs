@@ -27,26 +27,24 @@ const workshop = {
 const worker = { self: 'readonly', performance: 'readonly' };
 // An audio worklet's own.
 const worklet = { AudioWorkletProcessor: 'readonly', registerProcessor: 'readonly' };
-// What the runs' script uses besides (the links, the files opened).
+// What the runs' module uses besides (the links, the files opened).
 const runs = {
   ...browser,
   ...Object.fromEntries(['sessionStorage', 'history', 'KeyboardEvent', 'CompressionStream', 'DecompressionStream',
     'Response', 'btoa', 'atob'].map(name => [name, 'readonly'])),
-  Module: 'readonly',
 };
 // A service worker's own.
 const serviceWorker = Object.fromEntries(['self', 'caches', 'fetch', 'URL', 'Request', 'importScripts']
   .map(name => [name, 'readonly']));
 
 const pages = [
-  { files: ['site/page-*.js'], sourceType: 'module', globals: browser },
-  { files: ['site/wumple-page.js'], sourceType: 'script', globals: browser },
+  { files: ['site/page-*.js'], ignores: ['site/page-runs.js'], sourceType: 'module', globals: browser },
+  { files: ['site/page-runs.js'], sourceType: 'module', globals: runs },
   { files: ['site/speaker-worklet.js'], sourceType: 'script', globals: worklet },
   { files: ['site/load.js'], sourceType: 'script', globals: workshop },
   { files: ['site/zip.js', 'site/campaign-link.js', 'site/shared-campaign.js'], sourceType: 'module', globals: workshop },
   { files: ['workshop/*.js'], ignores: ['workshop/workshop-worker.js'], sourceType: 'module', globals: workshop },
   { files: ['workshop/workshop-worker.js'], sourceType: 'module', globals: worker },
-  { files: ['site/wumple-runs.js', 'site/wumple-offline.js'], sourceType: 'script', globals: runs },
   { files: ['site/service-worker.js'], sourceType: 'script', globals: serviceWorker },
 ];
 
@@ -64,4 +62,18 @@ export default [
       'no-var': 'error',
     },
   })),
+  // The game page's modules share nothing through the window: its one
+  // bridge to the game's C++ (WumplePage, WumpleRuns, the runtime's Module)
+  // and the tests' window.wumple are set by page-main.js, and the loader's
+  // wumpleModule by load.js.
+  {
+    files: ['site/*.js'],
+    ignores: ['site/page-main.js', 'site/load.js'],
+    rules: {
+      'no-restricted-syntax': ['error', {
+        selector: "AssignmentExpression > MemberExpression.left[object.name='window']",
+        message: 'The page\'s globals are set by page-main.js alone; export this instead.',
+      }],
+    },
+  },
 ];

@@ -1,5 +1,5 @@
 // The page's side of the web hosts: each call goes to the page's own
-// script (window.WumplePage, site/wumple-page.js). The one blocking call,
+// script (window.WumplePage, set by site/page-main.js). The one blocking call,
 // sleep, suspends the game's stack (Asyncify) until the page resumes it.
 #include "host/web/page.h"
 

@@ -1,7 +1,7 @@
 // The browser page as the web hosts see it: its clock, a real turn of its
 // event loop, the key, touch and gamepad events it has gathered, the canvas,
 // the speaker's audio worklet, the tab's title, the settings and the game
-// folder kept in its storage and the page's report of the end of the game. The JavaScript side is site/wumple-page.js;
+// folder kept in its storage and the page's report of the end of the game. The JavaScript side is site/page-main.js and its modules;
 // nothing here needs the compiler's web headers.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The page's side of the runs: each call goes to the page's script for runs
-// (window.WumpleRuns, site/wumple-runs.js).
+// (window.WumpleRuns, site/page-runs.js, set by site/page-main.js).
 #include "host/web/page_runs.h"
 
 #include <emscripten.h>

@@ -2,7 +2,7 @@
 // recordings, saved moments and the note of the run to resume, kept in the
 // browser's storage file by file and put back at the next visit; the
 // session's words for the player over the picture; the button that goes on
-// with the game left. The JavaScript side is site/wumple-runs.js.
+// with the game left. The JavaScript side is site/page-runs.js.
 #pragma once
 
 #include <functional>

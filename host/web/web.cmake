@@ -4,7 +4,7 @@
 # site/: the page, its script and worklet, wumple.js, wumple.wasm and
 # wumple.data (the level files, mounted at /game).
 
-# The page as the hosts see it (its script is site/wumple-page.js).
+# The page as the hosts see it (its modules are site/page-*.js, from page-main.js).
 add_library(wumple_page STATIC host/web/page.cpp)
 target_link_libraries(wumple_page PUBLIC wumple_platform)
 

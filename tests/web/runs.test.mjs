@@ -18,7 +18,7 @@ import {
 let server, browser;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(site, 'wumple-runs.js')), `no web build in ${site}`);
+  assert.ok(fs.existsSync(path.join(site, 'page-runs.js')), `no web build in ${site}`);
   server = await serve([site]);
   browser = await launch();
 });

@@ -77,7 +77,7 @@ bool PresentLog::open(const char* path, double now) {
   // Where the host clock starts on the system's monotonic clock, so that a
   // measurement can place its own moments among the presents.
   const double monotonic = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  std::fprintf(file_, "# wumple presents: <host s> <tick> <screen> <version> <rows>\n");
+  std::fprintf(file_, "# wumple presents: <host s> <tick> <screen> <version> <rows> <machine s> <picture>\n");
   std::fprintf(file_, "# clock 0 at monotonic %.6f\n", monotonic - now);
   return true;
 }
@@ -87,9 +87,11 @@ void PresentLog::refresh_rate(double hz) {
   logged_hz_ = hz;
 }
 
-void PresentLog::present(double at, long long tick, const char* screen, std::uint64_t version, int rows) {
+void PresentLog::present(double at, long long tick, const char* screen, std::uint64_t version, int rows,
+                         double machine, std::uint64_t picture) {
   if (file_) {
-    std::fprintf(file_, "%.6f %lld %s %llu %d\n", at, tick, screen, static_cast<unsigned long long>(version), rows);
+    std::fprintf(file_, "%.6f %lld %s %llu %d %.6f %016llx\n", at, tick, screen, static_cast<unsigned long long>(version),
+                 rows, machine, static_cast<unsigned long long>(picture));
   }
 }
 

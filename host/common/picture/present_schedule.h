@@ -76,7 +76,10 @@ class PresentSchedule {
 // The present log (WUMPLE_PRESENT_LOG=FILE), for measuring the presents:
 // a header, where the host clock starts on the system's monotonic clock,
 // each refresh rate as it is taken, then one line per present:
-// <host s> <tick> <screen> <version> <rows>.
+// <host s> <tick> <screen> <version> <rows> <machine s> <picture>, where
+// the picture is a hash of the shown screen (its pixels and palette), so
+// that two runs can be told to have shown the same frame. Each line goes
+// out whole as it is written: a killed program loses none.
 class PresentLog {
  public:
   PresentLog() = default;
@@ -90,8 +93,12 @@ class PresentLog {
   // The refresh rate presents are timed to, logged when it changes.
   void refresh_rate(double hz);
   // A present at host time `at` of refresh tick `tick`: the screen shown
-  // ("text" or "play"), the machine's screen version, the window rows sent.
-  void present(double at, long long tick, const char* screen, std::uint64_t version, int rows);
+  // ("text" or "play"), the machine's screen version, the window rows sent,
+  // the machine's clock and the shown screen's hash.
+  void present(double at, long long tick, const char* screen, std::uint64_t version, int rows, double machine,
+               std::uint64_t picture);
+  // Whether there is a log (the hash of a present need only be made then).
+  bool on() const { return file_ != nullptr; }
 
  private:
   std::FILE* file_ = nullptr;

@@ -1,12 +1,13 @@
-// The pages' module loader, a classic script: it
+// The pages' module loader, a classic script and the one way both pages
+// (index.html, workshop.html) start their modules: it
 // fetches the page's modules as text and links them through Blob URLs,
 // each import pointed at its module's Blob URL and each `import.meta.url`
 // at the module's own address, so that the page and its workers start
 // whatever type a host gives .js files (a module script served as
 // application/octet-stream is refused by the browser). `data-entry` names
-// the page's first module (wumpleEntry: a promise of its namespace);
-// wumpleModule(name) gives any module's linked address, as the workers are
-// started from.
+// the page's first module; window.wumpleModule(name), the loader's one
+// global, gives any module's linked address, as the workers are started
+// from. A page that cannot start says so in a line at its top.
 'use strict';
 
 (() => {
@@ -32,10 +33,9 @@
   }
 
   window.wumpleModule = name => link(new URL(name, document.baseURI).href);
-  // The entry module's namespace, once it has run.
   const entry = document.currentScript && document.currentScript.dataset.entry;
-  window.wumpleEntry = entry ? window.wumpleModule(entry).then(url => import(url)) : Promise.resolve(null);
-  window.wumpleEntry.catch(e => {
+  if (!entry) return;
+  window.wumpleModule(entry).then(url => import(url)).catch(e => {
     const line = Object.assign(document.createElement('p'), { className: 'load-error', textContent: 'The page could not start: ' + e.message });
     (document.body || document.documentElement).prepend(line);
   });

@@ -1,9 +1,13 @@
-// The page's side of the game, put together from its modules (loaded by
-// wumple-page.js): turns and
-// sleeps (page-turns.js), inputs (page-input.js), the picture
-// (page-picture.js), the speaker (page-sound.js), what the browser keeps
-// (page-storage.js) and the settings panel (page-panel.js); the game calls
-// these as window.WumplePage through host/web/page.cpp. For tests the page
+// The page's side of the game, its first module (index.html has load.js
+// load it), put together from its modules: turns and sleeps
+// (page-turns.js), inputs (page-input.js), the picture (page-picture.js),
+// the speaker (page-sound.js), what the browser keeps (page-storage.js),
+// the settings panel (page-panel.js), the runs (page-runs.js), the site
+// kept for play without the network (page-offline.js) and a shared
+// campaign (shared-campaign.js). The game's C++ calls the page through two
+// globals, and only these: window.WumplePage (host/web/page.cpp) and
+// window.WumpleRuns (host/web/page_runs.cpp), both set here; emscripten's
+// window.Module is the game's runtime, set up here too. For tests the page
 // offers window.wumple: screen(), shots and done; `?script=NAME` plays a
 // script served beside the page. `?workshop=N` plays the level workshop's
 // boards from level N: its files (kept by the workshop page under
@@ -13,17 +17,22 @@
 // read by shared-campaign.js before the game starts) plays its boards over
 // the game's own files in the same way, keeping nothing.
 import { createInput } from './page-input.js';
+import { keepOffline } from './page-offline.js';
 import { createPanel } from './page-panel.js';
 import { createPicture, saveDataUrl, shotName, shownScreen, toDataUrl } from './page-picture.js';
+import { createRuns } from './page-runs.js';
 import { createSound } from './page-sound.js';
 import { createStorage } from './page-storage.js';
 import { createTurns } from './page-turns.js';
+import { sharedCampaign } from './shared-campaign.js';
+
+keepOffline();
 
 const params = new URLSearchParams(location.search);
 const scriptName = params.get('script');
 const workshopLevel = params.get('workshop');
-// The shared campaign's files, [{ name, text }], once shared-campaign.js has read them.
-const shared = () => (workshopLevel === null && window.wumpleSharedCampaign) || null;
+// The shared campaign's files, [{ name, text }], when the page plays one.
+const shared = () => (workshopLevel === null && sharedCampaign) || null;
 const $ = id => document.getElementById(id);
 const stage = $('stage');
 const canvas = $('picture');
@@ -138,7 +147,11 @@ function gameEnded(status) {
 
 window.wumple = { screen, shots, done };
 
-// ---- What the game calls.
+// ---- What the game calls (the bridge to the game's C++, see the top).
+
+// A shared campaign's runs are not kept over the shipped campaign's.
+const runs = createRuns({ keepRuns: () => !shared() });
+window.WumpleRuns = runs;
 
 window.WumplePage = {
   sleep: turns.sleep,
@@ -176,14 +189,13 @@ window.addEventListener('pagehide', () => {
 
 async function start() {
   const Module = window.Module;
-  await (window.wumpleEntry || Promise.resolve()).catch(() => {});
   running = true;
   if (!scriptName) {
     const asPlayed = params.get('start') === 'played' ? ['--as-played'] : [];
     // The whole game, after the recording a shared link or an opened file
-    // holds, if any (wumple-runs.js).
+    // holds, if any (page-runs.js).
     Module.callMain(workshopLevel !== null ? ['--level', workshopLevel, ...asPlayed]
-      : await window.WumpleRuns.startArguments());
+      : await runs.startArguments());
     return;
   }
   try {

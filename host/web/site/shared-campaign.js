@@ -1,7 +1,7 @@
 // The game's page playing a shared campaign: a link from the workshop's
 // "Share campaign" (index.html#campaign=...) or a campaign's zip dropped on
 // the page. The link's boards stand in for the game's own files while the
-// page plays them (wumple-page.js reads window.wumpleSharedCampaign before
+// page plays them (page-main.js imports them as sharedCampaign, read before
 // the game starts, and keeps nothing of such a run); a line on the page
 // says it is a shared campaign, with the way back to the shipped one.
 import { campaignFragment, campaignOf } from './campaign-link.js';
@@ -24,21 +24,25 @@ function line(text, back) {
   setTimeout(() => p.classList.add('quiet'), 10000);
 }
 
-window.wumpleSharedCampaign = null;
-if (new URLSearchParams(location.hash.slice(1)).has('campaign')) {
+// The link's boards, [{ name, text }], or null: the shipped campaign.
+async function fromLink() {
+  if (!new URLSearchParams(location.hash.slice(1)).has('campaign')) return null;
   try {
     const files = await campaignOf(location.hash.slice(1));
     const names = files.map(f => f.name).join(', ');
     // A link that changes no board is the shipped campaign, played and kept as such.
-    if (files.length === 0) line('This shared campaign changes no boards: it is the shipped campaign.', false);
-    else {
-      window.wumpleSharedCampaign = files;
-      line(`A shared campaign: ${files.length} board${files.length === 1 ? '' : 's'} changed (${names}).`, true);
+    if (files.length === 0) {
+      line('This shared campaign changes no boards: it is the shipped campaign.', false);
+      return null;
     }
+    line(`A shared campaign: ${files.length} board${files.length === 1 ? '' : 's'} changed (${names}).`, true);
+    return files;
   } catch (e) {
     line(`The shared campaign was not opened: ${e.message}. This is the shipped campaign.`, false);
+    return null;
   }
 }
+export const sharedCampaign = await fromLink();
 
 // Whether the game's own folder holds this very file.
 function sameAsShipped(name, bytes) {

@@ -9,10 +9,15 @@
 // makes a link that holds the run's recording (deflated, in the fragment:
 // "#run=..."); such a link, or a recording opened or dropped on the page,
 // is replayed at the pace it was played before the player takes over (the
-// game's --replay). The game calls these through host/web/page_runs.cpp.
-'use strict';
+// game's --replay). The game calls these through host/web/page_runs.cpp,
+// as window.WumpleRuns, which page-main.js sets to what createRuns() gives.
+// `keepRuns()` says whether the runs are kept in the browser's storage
+// (not those of a shared campaign, whose boards are not the shipped ones).
 
-const WumpleRuns = (() => {
+// The game's runtime (emscripten's Module), there once the page has set it up.
+const game = () => window.Module;
+
+export function createRuns({ keepRuns = () => true } = {}) {
   const kPrefix = 'wumple.runs/';
   const kKeepEvery = 1000;
   const message = document.getElementById('runs-message');
@@ -77,10 +82,10 @@ const WumpleRuns = (() => {
   }
   function list() {
     const now = new Map();
-    for (const name of Module.FS.readdir(dir)) {
+    for (const name of game().FS.readdir(dir)) {
       if (name === '.' || name === '..') continue;
-      const st = Module.FS.stat(dir + '/' + name);
-      if (Module.FS.isFile(st.mode)) now.set(name, st.mtime.getTime() + ' ' + st.size);
+      const st = game().FS.stat(dir + '/' + name);
+      if (game().FS.isFile(st.mode)) now.set(name, st.mtime.getTime() + ' ' + st.size);
     }
     return now;
   }
@@ -90,7 +95,7 @@ const WumpleRuns = (() => {
     for (const [name, stamp] of now) {
       if (seen.get(name) === stamp) continue;
       try {
-        localStorage.setItem(kPrefix + name, bytesToText(Module.FS.readFile(dir + '/' + name)));
+        localStorage.setItem(kPrefix + name, bytesToText(game().FS.readFile(dir + '/' + name)));
         seen.set(name, stamp);
       } catch (e) {
         // Tried again at the next look: the storage may have room by then.
@@ -109,9 +114,9 @@ const WumpleRuns = (() => {
   }
   function restore(folder) {
     dir = folder;
-    keeping = !window.wumpleSharedCampaign;
+    keeping = keepRuns();
     try {
-      Module.FS.mkdir(dir);
+      game().FS.mkdir(dir);
     } catch {
       // There already.
     }
@@ -126,7 +131,7 @@ const WumpleRuns = (() => {
           setAside(key, text);
           continue;
         }
-        Module.FS.writeFile(dir + '/' + name, Uint8Array.from(text, c => c.charCodeAt(0)));
+        game().FS.writeFile(dir + '/' + name, Uint8Array.from(text, c => c.charCodeAt(0)));
       }
     } catch (e) {
       notKept(e);
@@ -136,7 +141,7 @@ const WumpleRuns = (() => {
     // Hidden or left, the page may get no other turn: the game seals its
     // run up to this moment, and it is kept at once.
     const leave = () => {
-      if (Module._wumple_leaving) Module._wumple_leaving();
+      if (game()._wumple_leaving) game()._wumple_leaving();
       keep();
     };
     document.addEventListener('visibilitychange', () => {
@@ -164,9 +169,9 @@ const WumpleRuns = (() => {
   function currentRun() {
     if (dir === null) return null;
     let newest = null, newestTime = -Infinity;
-    for (const name of Module.FS.readdir(dir)) {
+    for (const name of game().FS.readdir(dir)) {
       if (!/^run-.*\.txt$/.test(name)) continue;
-      const time = Module.FS.stat(dir + '/' + name).mtime.getTime();
+      const time = game().FS.stat(dir + '/' + name).mtime.getTime();
       if (time > newestTime || (time === newestTime && name > newest)) {
         newest = name;
         newestTime = time;
@@ -177,7 +182,7 @@ const WumpleRuns = (() => {
   function download() {
     const name = currentRun();
     if (!name) return;
-    const url = URL.createObjectURL(new Blob([Module.FS.readFile(dir + '/' + name)], { type: 'text/plain' }));
+    const url = URL.createObjectURL(new Blob([game().FS.readFile(dir + '/' + name)], { type: 'text/plain' }));
     const a = document.createElement('a');
     a.href = url;
     a.download = name;
@@ -225,7 +230,7 @@ const WumpleRuns = (() => {
       bytes = null;
     }
     if (!bytes) return [];
-    Module.FS.writeFile(kReplayFile, bytes);
+    game().FS.writeFile(kReplayFile, bytes);
     return ['--replay', kReplayFile];
   }
   const sharePanel = document.getElementById('share-panel');
@@ -234,7 +239,7 @@ const WumpleRuns = (() => {
   async function share() {
     const name = currentRun();
     if (!name) return;
-    const link = await linkOf(Module.FS.readFile(dir + '/' + name));
+    const link = await linkOf(game().FS.readFile(dir + '/' + name));
     shareLink.value = link;
     sharePanel.hidden = false;
     shareLink.focus();
@@ -270,12 +275,12 @@ const WumpleRuns = (() => {
     if (/^#run=/.test(location.hash)) location.reload();
   });
   window.addEventListener('dragover', e => e.preventDefault());
+  // A zip is a campaign's, for shared-campaign.js.
   window.addEventListener('drop', e => {
     e.preventDefault();
-    if (e.dataTransfer && e.dataTransfer.files.length) play(e.dataTransfer.files[0]);
+    const file = e.dataTransfer && e.dataTransfer.files[0];
+    if (file && !/\.zip$/i.test(file.name)) play(file);
   });
 
   return { restore, tell, offerResume, keep, currentRun, startArguments };
-})();
-// For the page's modules (page-main.js starts the game with its arguments).
-window.WumpleRuns = WumpleRuns;
+}
