@@ -52,6 +52,9 @@ export async function serve(folders, { prefix = '/', untyped = false } = {}) {
     res.end();
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  // A server a failed test leaves open must not keep the test file's
+  // process alive after its tests are done.
+  server.unref();
   return {
     url: `http://127.0.0.1:${server.address().port}${prefix}`,
     offline: on => { cutOff = on; if (on) server.closeAllConnections(); },

@@ -607,7 +607,9 @@ describe('campaigns that travel', () => {
     }, bytes);
     const fresh = await openWorkshop();
     await drop(fresh.page, zip);
-    await fresh.page.waitForFunction(text => window.workshop.levelFile(0) === text, { timeout: 5000 }, corridor());
+    // The zip's files open one after another: wait for the last as well.
+    await fresh.page.waitForFunction((zero, one) => window.workshop.levelFile(0) === zero && window.workshop.levelFile(1) === one,
+      { timeout: 5000 }, corridor(), changed['le1.iso']);
     assert.equal(await fileOf(fresh.page, 1), changed['le1.iso']);
     await fresh.close();
     const played = await context.newPage();
