@@ -868,7 +868,7 @@ TEST_P(EndToEndClose, EndsTheProgramWithinHalfASecond) {
   int status = -1;
   const double took = close_window(status);
   std::printf("closed at %s: the program ended %.3f s after the request\n", GetParam().name, took);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 0) << "the game said: " << data_.read("game.log");
   EXPECT_LT(took, 0.5);
 
   if (state == State::foreground_tune) {
