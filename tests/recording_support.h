@@ -184,16 +184,21 @@ inline RunResult run_recorded(const std::vector<ScriptStep>& player, const std::
 // (replayed on the virtual clock first); `at_live` is told the moment the
 // player takes over.
 inline RunResult run_resumed(const std::string& recording, const std::vector<ScriptStep>& player,
-                             const std::string& recording_path, const std::function<void(Machine&, const GameState&)>& at_live) {
+                             const std::string& recording_path, const std::function<void(Machine&, const GameState&)>& at_live,
+                             JitteryHost::Feel feel = {0.002, 0, 0, 0, 3}) {
   RunResult r;
   const Script script = read_script(recording);
-  JitteryHost live(player, {0.002, 0, 0, 0, 3});
+  JitteryHost live(player, feel);
   Recorder recorder(live, script.start_clock);
   std::string why;
   if (!recording_path.empty() && !recorder.record_to(recording_path, why)) throw std::runtime_error(why);
   recorder.replay_first(script, Recorder::Pace::virtual_clock);
   init_machine(r.machine, recorder, script.start_clock);
-  recorder.on_live = [&](Machine& mm) { at_live(mm, r.game); };
+  // As the window does: the run file holds the whole game once the player takes over.
+  recorder.on_live = [&](Machine& mm) {
+    recorder.keep_now();
+    at_live(mm, r.game);
+  };
   live.on_keyboard_call = [&r](Machine& mm) { r.screens.push_back(screen_print(mm)); };
   recorder.begin(r.machine);
   live.start(r.machine);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/runs/sealed_part.h"
 #include "recording_support.h"
 #include "scenario_support.h"
 #include "test_support.h"
@@ -598,6 +599,73 @@ TEST(Recorder, ReplaysAtThePacePlayedAndFastAsTheHeadlessHostDoes) {
     EXPECT_EQ(r.machine.play_screen.pixels, headless.machine.play_screen.pixels) << "speed " << speed;
     // Played at its pace, on the live clock.
     EXPECT_NEAR(live.now(), headless.clock / speed, 0.5 + headless.clock * 0.01) << "speed " << speed;
+  }
+}
+
+TEST(Resume, AResumedRunsRecordingReplaysThroughTheSameScreensFromAnyMomentOfADeath) {
+  // Into level 0, off the grass into the gap, and on through the death
+  // tune, saved at moments all through it. Each is resumed on a host whose
+  // clock goes on while the replay runs (as a window's does): what its run
+  // file holds when the player takes over replays to that same frame, and
+  // its whole recording (the first run re-recorded, then its own play)
+  // replays through the first run's screens, then its own.
+  ScratchDir folder(ScratchDir::entered);
+  folder.copy_data();
+  std::vector<std::string> saved;
+  std::size_t turns = 0;
+  bool hooked = false;
+  const RunResult played = run_recorded(
+      steps_of("polls 2\nkey 1\npolls 3\nkey p\npolls 3\nkey p\nwait 4\nquit\n"), folder.file("run.txt"),
+      {0.003, 29, 0.2, 0, 9}, kNoon, [&](Machine&, const GameState&, Recorder& recorder, JitteryHost&) {
+        if (hooked) return;
+        hooked = true;
+        recorder.on_turn = [&saved, &turns, &recorder](Machine&) {
+          if (++turns % 7 == 0) saved.push_back(recorder.snapshot());
+        };
+      });
+  ASSERT_TRUE(holds_death_tune(played.sound));
+  ASSERT_GT(saved.size(), 20u);
+  const std::string path = folder.file("resumed.txt");
+  int i = 0;
+  for (const std::string& recording : saved) {
+    ++i;
+    const RunResult before = run_replayed(recording);
+    const Frame at_save = frame_of(before.machine, before.game, before.clock);
+    std::optional<Frame> at_live;
+    std::string on_disk;
+    const RunResult resumed = run_resumed(
+        recording, steps_of("wait 0.7\nquit\n"), path,
+        [&](Machine& m, const GameState& g) {
+          at_live = frame_of(m, g, machine_now(m));
+          on_disk = file_bytes(path);
+        },
+        {0.002, 0, 0, 0.05, 3});
+    ASSERT_TRUE(at_live);
+    expect_same_frame(*at_live, at_save);
+    // Killed as the player takes over: the run file goes back no further
+    // than the moment it was resumed at.
+    const SealedPart part = sealed_part(on_disk);
+    ASSERT_GT(part.lines_kept, 2) << "saved " << i;
+    const RunResult killed = run_replayed(part.text);
+    expect_same_frame(frame_of(killed.machine, killed.game, killed.clock), at_save);
+    // And that part resumed in turn, killed as the player takes over again.
+    std::string on_disk_again;
+    run_resumed(
+        part.text, steps_of("wait 0.3\nquit\n"), folder.file("again.txt"),
+        [&](Machine&, const GameState&) { on_disk_again = file_bytes(folder.file("again.txt")); }, {0.002, 0, 0, 0.05, 5});
+    const RunResult killed_again = run_replayed(sealed_part(on_disk_again).text);
+    expect_same_frame(frame_of(killed_again.machine, killed_again.game, killed_again.clock), at_save);
+    const std::string again = file_bytes(path);
+    const RunResult replayed = run_replayed(again);
+    // A save at a keyboard call: the resumed run's first screen is that call's.
+    const bool at_call = read_script(recording).steps.back().kind == ScriptStep::polls;
+    ASSERT_EQ(replayed.screens.size(), before.screens.size() + resumed.screens.size() - (at_call ? 1 : 0)) << "saved " << i;
+    EXPECT_TRUE(std::equal(before.screens.begin(), before.screens.end(), replayed.screens.begin())) << "saved " << i;
+    EXPECT_TRUE(std::equal(resumed.screens.begin(), resumed.screens.end(),
+                           replayed.screens.end() - static_cast<std::ptrdiff_t>(resumed.screens.size())))
+        << "saved " << i;
+    expect_same_frame(frame_of(replayed.machine, replayed.game, replayed.clock),
+                      frame_of(resumed.machine, resumed.game, resumed.clock));
   }
 }
 
