@@ -337,6 +337,7 @@ int run(const CommandLine& line, const CommandLine& as_typed) {
   // counts each attempt.
   session.phase = [&progress] { return progress.phase(); };
   session.on_turn = [&title](const Machine& m) { (*title)(m); };
+  session.on_live = [&host](const Machine& m) { host.taken_over(m); };
   host.take_keys([&session](const HostKey& key) { return run_key(session, key); });
   const int status = session.run([&g, &progress](Machine& m) {
     g = GameState{};

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -1345,7 +1346,7 @@ double monotonic_now() {
 
 // The window's presents, as its present log (WUMPLE_PRESENT_LOG) has them:
 // when (on the window's clock), the machine's clock then, and the hash of
-// the screen shown.
+// the screen shown; and when the player last took over from a replay.
 struct Present {
   double at = 0;
   double machine = 0;
@@ -1354,6 +1355,7 @@ struct Present {
 struct Presents {
   double zero = 0;  // the window's clock 0 on the monotonic clock
   std::vector<Present> shown;
+  std::optional<double> live_at;  // window clock
 };
 
 Presents read_presents(const std::string& path) {
@@ -1363,6 +1365,8 @@ Presents read_presents(const std::string& path) {
     std::istringstream words(line);
     if (line.rfind("# clock 0 at monotonic ", 0) == 0) {
       log.zero = std::atof(line.c_str() + std::strlen("# clock 0 at monotonic "));
+    } else if (line.rfind("# live ", 0) == 0) {
+      log.live_at = std::atof(line.c_str() + std::strlen("# live "));
     } else if (!line.empty() && line[0] != '#') {
       Present p;
       long long tick = 0, version = 0;
@@ -1375,26 +1379,24 @@ Presents read_presents(const std::string& path) {
   return log;
 }
 
-// Of the presents from `from` on (window clock), the first of the game the
-// player plays on: after a replay, whose machine clock races ahead of the
-// window's (or starts again from naught), the presents where the two go on
-// together. Nothing until two such presents follow the last jump of the
-// machine's clock, unless `settled` (the screen has stood still since).
-std::optional<Present> first_played_on(const Presents& log, double from, bool settled) {
-  std::size_t start = log.shown.size();
-  for (std::size_t i = 0; i < log.shown.size(); ++i) {
-    if (log.shown[i].at < from) continue;
-    if (start == log.shown.size()) start = i;
-    if (i == 0) continue;
-    const Present& a = log.shown[i - 1];
-    const Present& b = log.shown[i];
-    // (A present the window makes late, the machine busy, is no jump: the
-    // machine's clock only falls behind the window's then.)
-    const double machine_gap = b.machine - a.machine;
-    if (machine_gap < 0 || machine_gap > (b.at - a.at) + 0.05) start = i;
-  }
-  if (start >= log.shown.size() || (start + 2 >= log.shown.size() && !settled)) return std::nullopt;
-  return log.shown[start];
+// The frame a replay that began at `from` (window clock) hands the player,
+// and the one after it: the first presents after the player took over.
+// When none has come since and the screen has stood still (`settled`),
+// the frame is the one shown then. The replay's own presents before are
+// frames on the way there.
+struct Back {
+  Present frame;
+  std::optional<Present> next;
+};
+std::optional<Back> frame_back(const Presents& log, double from, bool settled) {
+  if (!log.live_at || *log.live_at < from) return std::nullopt;
+  std::size_t i = 0;
+  while (i < log.shown.size() && log.shown[i].at < *log.live_at) ++i;
+  if (i + 1 < log.shown.size()) return Back{log.shown[i], log.shown[i + 1]};
+  if (!settled) return std::nullopt;
+  if (i < log.shown.size()) return Back{log.shown[i], std::nullopt};
+  if (i > 0) return Back{log.shown[i - 1], std::nullopt};
+  return std::nullopt;
 }
 
 // Killed with SIGKILL at a spread of moments (while the board is drawn,
@@ -1402,8 +1404,13 @@ std::optional<Present> first_played_on(const Presents& log, double from, bool se
 // F9 went on with a killed game), started again, F9: the first frame the
 // game comes back to is one the window presented since the run's file was
 // last written (or the one it showed then), and the game's clock in it is
-// less than a second behind the last frame presented. Both windows log
-// their presents, so nothing depends on catching the screen in time.
+// less than a second behind the last frame presented. The run is written
+// at a moment of the game, and presents come at refresh ticks: a moment
+// between a frame's drawing and its present comes back as a frame the
+// window never showed, and that is well if it is the frame the killed
+// window had due at its next refresh, or the frame back is followed, at
+// the next refresh, by one the killed window showed. Both windows log their
+// presents, so nothing depends on catching the screen in time.
 TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
   const std::string recordings = data_.file("data-home") + "/wumple/recordings";
   struct Kill {
@@ -1411,7 +1418,8 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
     double wall_lost;  // seconds from the run's last written part to the kill
     double lost;       // game seconds from the last frame presented to the one F9 brings back
     double ahead;      // game seconds that frame is past the kill (none, when all is well)
-    bool shown;        // whether that frame is one presented since the last part
+    const char* how;   // how that frame stands to those presented since the last part
+    bool well;
   };
   std::vector<Kill> kills;
   int started = 0;
@@ -1447,19 +1455,32 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
     EXPECT_SAID("F9 goes on with the game you left");
     const double f9_at = monotonic_now();
     press("F9");
-    std::optional<Present> back;
+    std::optional<Back> back;
     for (const double give_up = seconds_now() + 4; !back;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       const Presents after = read_presents(log);
-      back = first_played_on(after, f9_at - after.zero, seconds_now() > give_up);
+      back = frame_back(after, f9_at - after.zero, seconds_now() > give_up);
       if (!back && seconds_now() > give_up + 1) break;
     }
     ASSERT_TRUE(back) << moment << ": nothing presented after F9";
     // The game's clock at the kill: the last present's, and on since then.
     const Present& last = before.shown.back();
     const double machine_at_kill = last.machine + (killed_monotonic - before.zero - last.at);
-    kills.push_back({moment, killed_at - sealed, last.machine - back->machine, back->machine - machine_at_kill,
-                     since.count(back->picture) > 0});
+    const Present& frame = back->frame;
+    const double ahead = frame.machine - machine_at_kill;
+    // A refresh at 60 Hz, and what the clocks' readings may be off by.
+    constexpr double kRefresh = 1.0 / 60, kSlack = 0.005;
+    const char* how = "NOT one shown since";
+    if (since.count(frame.picture)) {
+      how = "one shown since";
+    } else if (frame.machine > last.machine && frame.machine <= last.machine + kRefresh + kSlack && ahead <= 0.02) {
+      how = "the one due at the next refresh";
+    } else if (back->next && since.count(back->next->picture) &&
+               back->next->machine - frame.machine <= kRefresh + kSlack) {
+      how = "followed by one shown since";
+    }
+    kills.push_back({moment, killed_at - sealed, last.machine - frame.machine, ahead, how,
+                     std::strcmp(how, "NOT one shown since") != 0});
   };
   const std::vector<std::pair<const char*, std::function<void(int)>>> moments = {
       {"board drawing", [&](int round) {
@@ -1498,19 +1519,23 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
   }
   int different = 0;
   double worst = 0, worst_wall = 0;
+  std::map<std::string, int> hows;
   for (const Kill& k : kills) {
+    ++hows[k.how];
     std::printf("killed at %s: %.3f s after the last part; the frame back is %.3f game s behind the last shown "
                 "(%.3f s before the kill), %s\n",
-                k.moment.c_str(), k.wall_lost, k.lost, -k.ahead, k.shown ? "one shown since" : "NOT one shown since");
+                k.moment.c_str(), k.wall_lost, k.lost, -k.ahead, k.how);
     worst = std::max(worst, k.lost);
     worst_wall = std::max(worst_wall, k.wall_lost);
-    different += !k.shown;
+    different += !k.well;
     EXPECT_LT(k.lost, 1.0) << k.moment;
     EXPECT_LE(k.ahead, 0.02) << k.moment << ": the game came back to a moment after the kill";
-    EXPECT_TRUE(k.shown) << k.moment << ": the game came back to a frame the window did not show";
+    EXPECT_TRUE(k.well) << k.moment << ": the game came back to a frame the window did not show";
   }
-  std::printf("%zu kills: at most %.3f game s lost (%.3f s of the wall clock), %d frames not one shown\n", kills.size(),
+  std::printf("%zu kills: at most %.3f game s lost (%.3f s of the wall clock), %d frames not one shown;", kills.size(),
               worst, worst_wall, different);
+  for (const auto& [how, count] : hows) std::printf(" %d %s", count, how.c_str());
+  std::printf("\n");
   EXPECT_GE(kills.size(), 20u);
 }
 

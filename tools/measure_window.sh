@@ -148,7 +148,7 @@ for line in open(log_file) if os.path.exists(log_file) else []:
     elif line.startswith('# refresh'):
         refresh = float(line.split()[2])
     elif not line.startswith('#'):
-        t, tick, screen, version, rows = line.split()
+        t, tick, screen, version, rows = line.split()[:5]
         presents.append((anchor + float(t), int(tick), screen, int(rows)))
 period = 1.0 / refresh
 print('refresh grid: %g Hz' % refresh)

@@ -396,6 +396,8 @@ void SdlHost::failure_wait(Machine& m) {
   wait_until(m, HUGE_VAL, true);
 }
 
+void SdlHost::taken_over(const Machine& m) { impl_->window.taken_over(m); }
+
 void SdlHost::tell(const std::string& message, double seconds, const std::string& title) {
   Impl& impl = *impl_;
   impl.message.say(message, seconds > 0 ? impl.host_clock() + seconds : HUGE_VAL);

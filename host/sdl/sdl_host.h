@@ -58,6 +58,8 @@ class SdlHost : public Host {
   // the program ends), and `title`, when not empty, as the window's title
   // from now on.
   void tell(const std::string& message, double seconds, const std::string& title = "");
+  // The player takes over from a replay on `m` (marked in the present log).
+  void taken_over(const Machine& m);
   WindowState window_state() const;
 
   // Keys the program takes for its own before they type (the window's

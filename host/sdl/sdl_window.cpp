@@ -226,6 +226,8 @@ void SdlWindow::present(const Machine& m, long long tick) {
   }
 }
 
+void SdlWindow::taken_over(const Machine& m) { present_log_.live(clock_(), m.host ? m.host->now() : 0); }
+
 // A window that has been laid out anew or uncovered holds no picture until
 // it is presented, so that is done at once.
 void SdlWindow::keep_picture(const Machine& m, double n, bool paused, const std::string& message) {

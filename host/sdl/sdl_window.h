@@ -51,6 +51,8 @@ class SdlWindow {
   ColourPalette colours() const { return colours_; }
   // The whole window goes to the display at the next present.
   void present_all() { need_present_ = true; }
+  // The player takes over from a replay on `m`: the present log says so.
+  void taken_over(const Machine& m);
 
   // The picture at `n` (host clock), with the pause's words when `paused`
   // and `message` when not empty: a changed screen is drawn into the

@@ -95,4 +95,8 @@ void PresentLog::present(double at, long long tick, const char* screen, std::uin
   }
 }
 
+void PresentLog::live(double at, double machine) {
+  if (file_) std::fprintf(file_, "# live %.6f %.6f\n", at, machine);
+}
+
 }  // namespace wumple

@@ -78,7 +78,9 @@ class PresentSchedule {
 // each refresh rate as it is taken, then one line per present:
 // <host s> <tick> <screen> <version> <rows> <machine s> <picture>, where
 // the picture is a hash of the shown screen (its pixels and palette), so
-// that two runs can be told to have shown the same frame. Each line goes
+// that two runs can be told to have shown the same frame; and
+// "# live <host s> <machine s>" where the player takes over from a replay.
+// Each line goes
 // out whole as it is written: a killed program loses none.
 class PresentLog {
  public:
@@ -97,6 +99,9 @@ class PresentLog {
   // the machine's clock and the shown screen's hash.
   void present(double at, long long tick, const char* screen, std::uint64_t version, int rows, double machine,
                std::uint64_t picture);
+  // The player takes over from a replay at host time `at`, the machine's
+  // clock at `machine`: the presents before were the replay's.
+  void live(double at, double machine);
   // Whether there is a log (the hash of a present need only be made then).
   bool on() const { return file_ != nullptr; }
 

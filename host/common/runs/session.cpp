@@ -325,7 +325,7 @@ int Session::run(const std::function<void(Machine&)>& game) {
     };
     if (start) {
       recorder.replay_first(start->script, start->pace);
-      recorder.on_live = [this, &recorder, why = start->why](Machine&) {
+      recorder.on_live = [this, &recorder, why = start->why](Machine& m) {
         // The note moves to this run once it holds the whole game it goes
         // on with (else the run it came from stays the one to resume).
         if (game_phase() == GamePhase::playing) {
@@ -333,6 +333,7 @@ int Session::run(const std::function<void(Machine&)>& game) {
           noted_ = true;
         }
         if (!why.empty()) say(why);
+        if (on_live) on_live(m);
       };
     }
     recorder.on_turn = [this](Machine& m) { turn(m); };

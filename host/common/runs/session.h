@@ -66,6 +66,9 @@ class Session {
   // The offer to go on with the game left is made (true) or stands no
   // longer (false): a host may show a button for it.
   std::function<void(bool offered)> on_offer;
+  // The player takes over from a replay (a resumed run, a slot, --replay)
+  // on this machine: from here on the game is played live.
+  std::function<void(const Machine&)> on_live;
 
   // The player pressed one of the window's keys for runs, in the window's
   // own turn: acted on at once (a resume or a return unwinds the game from
