@@ -205,6 +205,54 @@ describe('the window\'s own things on the page', () => {
     await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
     await close();
   });
+
+  test('while the keyboard plays, the page does not listen for gamepads (the browser would look at them sixty '
+    + 'times a second); once the keyboard is still, it does again', async () => {
+    const { page, close } = await open(server.url, {
+      prepare: () => {
+        const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+        window.pad = { index: 0, mapping: 'standard', connected: true, buttons, axes: [0, 0, 0, 0] };
+        navigator.getGamepads = () => (window.padThere ? [window.pad] : [null]);
+        // Which gamepad listeners the page has, as the browser counts them.
+        window.padListeners = 0;
+        const add = window.addEventListener, remove = window.removeEventListener;
+        window.addEventListener = function (type, ...rest) {
+          if (type === 'gamepadconnected') ++window.padListeners;
+          return add.call(this, type, ...rest);
+        };
+        window.removeEventListener = function (type, ...rest) {
+          if (type === 'gamepadconnected') --window.padListeners;
+          return remove.call(this, type, ...rest);
+        };
+      },
+    });
+    assert.equal((await waitForScreen(page, title)).differing, 0);
+    assert.equal(await page.evaluate(() => window.padListeners), 0, 'nobody has touched the page yet');
+    // A key of the game at the title (one the menu does nothing with).
+    await page.keyboard.press('z');
+    assert.equal(await page.evaluate(() => window.padListeners), 0, 'the keyboard plays');
+    await sleep(1500);
+    await page.keyboard.press('z');
+    await sleep(2000);
+    assert.equal(await page.evaluate(() => window.padListeners), 0, 'a key 2 s ago');
+    await page.waitForFunction(() => window.padListeners === 1, { timeout: 3000 });
+    // Listening again, a pad's west button is the menu's 1.
+    await page.evaluate(() => {
+      window.padThere = true;
+      const e = new Event('gamepadconnected');
+      e.gamepad = window.pad;
+      window.dispatchEvent(e);
+    });
+    await sleep(100);
+    await page.evaluate(() => { window.pad.buttons[2] = { pressed: true, value: 1 }; });
+    await sleep(100);
+    await page.evaluate(() => { window.pad.buttons[2] = { pressed: false, value: 0 }; });
+    await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
+    // A pad come in, the keyboard no longer ends the listening.
+    await page.keyboard.press('p');
+    assert.equal(await page.evaluate(() => window.padListeners), 1);
+    await close();
+  });
 });
 
 describe('the keyboard and the page\'s own controls', () => {

@@ -55,6 +55,9 @@ export function keyDownGoesTo(e, playing) {
 const kStickStep = 0.05;
 // How often a connected gamepad is looked at, in milliseconds.
 const kPadLook = 16;
+// How long the keyboard is still before the page listens for gamepads
+// again, in milliseconds.
+const kPadQuiet = 3000;
 
 // `wake` ends the game's sleep; `activity` is told of every key, touch and
 // click (the sound may start then); `playing()` says whether the game is
@@ -93,6 +96,7 @@ export function createInput({
         // not the game's.
         e.preventDefault();
         if (!e.repeat) push({ kind: Kind.down, code: e.code, modifiers: modifiersOf(e) });
+        keyboardPlays();
     }
   });
   // A key's release always reaches the host, whatever is held with it, so
@@ -170,25 +174,40 @@ export function createInput({
     }
   }
   // A page that listens for gamepads has the browser look at them sixty
-  // times a second, which costs more than the idle title itself: the page
-  // listens from the player's first key, touch or click, or at once when a
-  // gamepad was used on an earlier visit (`padBefore`).
-  let listening = false;
+  // times a second, which costs more than the idle title itself. So the
+  // page listens only while a pad may be picked up: from the player's first
+  // key, touch or click (at once when a gamepad was used on an earlier
+  // visit, `padBefore`), but not while the keyboard plays. A key of the
+  // game from the keyboard, with no pad come in this visit, ends the
+  // listening until the keyboard has been still for kPadQuiet ms.
+  let listening = false, padCame = false, quietTimer = 0;
+  function padConnected() {
+    padCame = true;
+    padSeen();
+    if (!padTimer) padTimer = setInterval(lookAtPads, kPadLook);
+  }
+  function padDisconnected(e) {
+    padState.delete(e.gamepad.index);
+    push({ kind: Kind.padGone });
+  }
   function listenForPads() {
     if (listening) return;
     listening = true;
-    window.addEventListener('gamepadconnected', () => {
-      padSeen();
-      if (!padTimer) padTimer = setInterval(lookAtPads, kPadLook);
-    });
-    window.addEventListener('gamepaddisconnected', e => {
-      padState.delete(e.gamepad.index);
-      push({ kind: Kind.padGone });
-    });
+    window.addEventListener('gamepadconnected', padConnected);
+    window.addEventListener('gamepaddisconnected', padDisconnected);
     // Pads already there answer at their next button.
     if (navigator.getGamepads && Array.from(navigator.getGamepads()).some(p => p)) {
       padTimer = padTimer || setInterval(lookAtPads, kPadLook);
     }
+  }
+  function keyboardPlays() {
+    if (padCame) return;
+    clearTimeout(quietTimer);
+    quietTimer = setTimeout(listenForPads, kPadQuiet);
+    if (!listening) return;
+    listening = false;
+    window.removeEventListener('gamepadconnected', padConnected);
+    window.removeEventListener('gamepaddisconnected', padDisconnected);
   }
   if (padBefore()) listenForPads();
   for (const type of ['keydown', 'pointerdown', 'touchstart']) {
