@@ -80,8 +80,7 @@ class PresentSchedule {
 // the picture is a hash of the shown screen (its pixels and palette), so
 // that two runs can be told to have shown the same frame; and
 // "# live <host s> <machine s>" where the player takes over from a replay.
-// Each line goes
-// out whole as it is written: a killed program loses none.
+// Each line goes out whole as it is written: a killed program loses none.
 class PresentLog {
  public:
   PresentLog() = default;

@@ -197,6 +197,7 @@ export function createInput({
     window.addEventListener('gamepaddisconnected', padDisconnected);
     // Pads already there answer at their next button.
     if (navigator.getGamepads && Array.from(navigator.getGamepads()).some(p => p)) {
+      padCame = true;
       padTimer = padTimer || setInterval(lookAtPads, kPadLook);
     }
   }
