@@ -43,6 +43,21 @@ async function open(url, { prepare, prepareArg } = {}) {
 
 const shown = page => page.evaluate(() => window.wumple && window.wumple.screen());
 const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+// The stand-in gamepad (`window.pad`, a test's own) comes in and its west
+// button is pressed and let go.
+async function padWest(page) {
+  await page.evaluate(() => {
+    window.padThere = true;
+    const e = new Event('gamepadconnected');
+    e.gamepad = window.pad;
+    window.dispatchEvent(e);
+  });
+  await sleep(100);
+  await page.evaluate(() => { window.pad.buttons[2] = { pressed: true, value: 1 }; });
+  await sleep(100);
+  await page.evaluate(() => { window.pad.buttons[2] = { pressed: false, value: 0 }; });
+}
 const note = page => page.$eval('#note', e => (e.hidden ? '' : e.textContent));
 
 // Whether the shown screen changes within `ms` (the level clock ticks
@@ -180,18 +195,7 @@ describe('the window\'s own things on the page', () => {
         navigator.getGamepads = () => (window.padThere ? [window.pad] : [null]);
       },
     });
-    const west = async () => {
-      await page.evaluate(() => {
-        window.padThere = true;
-        const e = new Event('gamepadconnected');
-        e.gamepad = window.pad;
-        window.dispatchEvent(e);
-      });
-      await sleep(100);
-      await page.evaluate(() => { window.pad.buttons[2] = { pressed: true, value: 1 }; });
-      await sleep(100);
-      await page.evaluate(() => { window.pad.buttons[2] = { pressed: false, value: 0 }; });
-    };
+    const west = () => padWest(page);
     assert.equal((await waitForScreen(page, title)).differing, 0);
     // The page listens for pads from the first click (or key, or touch).
     await page.mouse.click(5, 5);
@@ -237,16 +241,7 @@ describe('the window\'s own things on the page', () => {
     assert.equal(await page.evaluate(() => window.padListeners), 0, 'a key 2 s ago');
     await page.waitForFunction(() => window.padListeners === 1, { timeout: 3000 });
     // Listening again, a pad's west button is the menu's 1.
-    await page.evaluate(() => {
-      window.padThere = true;
-      const e = new Event('gamepadconnected');
-      e.gamepad = window.pad;
-      window.dispatchEvent(e);
-    });
-    await sleep(100);
-    await page.evaluate(() => { window.pad.buttons[2] = { pressed: true, value: 1 }; });
-    await sleep(100);
-    await page.evaluate(() => { window.pad.buttons[2] = { pressed: false, value: 0 }; });
+    await padWest(page);
     await page.waitForFunction(() => /level 1 of 16/.test(document.title), { timeout: 10000 });
     // A pad come in, the keyboard no longer ends the listening.
     await page.keyboard.press('p');
