@@ -7,7 +7,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, runNative, scratch, serve, site, waitForScreen } from './support.mjs';
+import { freshPage, launch, runNative, scratch, serve, site, waitForScreen } from './support.mjs';
 
 let server, browser, title;
 
@@ -58,11 +58,7 @@ const grassIn = (page, url) => page.evaluate(async href => {
 const shown = page => page.evaluate(() => window.wumple.screen());
 
 test('speed 50% and the deutan colours from the settings; the panel turns them off', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
-  await page.setViewport({ width: 1024, height: 768 });
+  const { context, page, errors } = await freshPage(browser, { width: 1024, height: 768 });
   await page.evaluateOnNewDocument(() => {
     if (!sessionStorage.getItem('set')) {
       sessionStorage.setItem('set', 1);
@@ -129,10 +125,7 @@ test('speed 50% and the deutan colours from the settings; the panel turns them o
 // F8 steps the speed on the page as in the window; the page's slots are on
 // F7 and Shift+F7, kept from the browser (whose caret browsing is on F7).
 test('on the page F8 steps the speed and F7 saves in the slot, the browser kept off F7', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
+  const { context, page, errors } = await freshPage(browser);
   await page.goto(server.url);
   await page.waitForFunction(() => window.wumple);
   assert.equal((await waitForScreen(page, title)).differing, 0, 'the title');

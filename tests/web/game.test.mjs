@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  comparePictures, data, demo, ended, launch, runNative, scratch, serve, site, waitForScreen,
+  comparePictures, data, demo, ended, freshPage, launch, runNative, scratch, serve, site, waitForScreen,
 } from './support.mjs';
 
 let server, browser, scripts;
@@ -27,10 +27,7 @@ after(async () => {
 // A fresh page (its own storage) at `query`, 1024x768 unless `device` is
 // given; `prepare` runs in the page before its own script.
 async function open(query, { device, prepare, prepareArg } = {}) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
+  const { context, page, errors } = await freshPage(browser);
   if (device) await page.emulate(device);
   else await page.setViewport({ width: 1024, height: 768 });
   if (prepare) await page.evaluateOnNewDocument(prepare, prepareArg);

@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { comparePictures, ended, launch, runNative, scratch, serve, site, waitForScreen } from './support.mjs';
+import { comparePictures, ended, freshPage, launch, runNative, scratch, serve, site, waitForScreen } from './support.mjs';
 
 let server, browser, title, instructions;
 
@@ -29,11 +29,7 @@ after(async () => {
 });
 
 async function open(url, { prepare, prepareArg } = {}) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
-  await page.setViewport({ width: 1024, height: 768 });
+  const { context, page, errors } = await freshPage(browser, { width: 1024, height: 768 });
   if (prepare) await page.evaluateOnNewDocument(prepare, prepareArg);
   await page.goto(url);
   // The page's modules are loaded by its script after the page itself.

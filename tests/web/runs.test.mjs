@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {
-  comparePictures, data, demo, ended, headless, launch, runNative, scratch, serve, site, waitForScreen,
+  comparePictures, data, demo, ended, freshPage, headless, launch, runNative, scratch, serve, site, waitForScreen,
 } from './support.mjs';
 
 let server, browser;
@@ -32,11 +32,7 @@ after(async () => {
 // The download button's links are caught: window.downloaded holds the name
 // and the text of each.
 async function open({ prepare, prepareArg } = {}) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
-  await page.setViewport({ width: 1024, height: 768 });
+  const { context, page, errors } = await freshPage(browser, { width: 1024, height: 768 });
   await page.evaluateOnNewDocument(() => {
     window.downloaded = [];
     const click = HTMLAnchorElement.prototype.click;

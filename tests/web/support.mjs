@@ -112,6 +112,17 @@ export function readWav(file) {
   throw new Error('no samples in ' + file);
 }
 
+// A page in a fresh browser context (its own storage), the page's uncaught
+// errors gathered in `errors`; at `viewport` when given.
+export async function freshPage(browser, viewport) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  if (viewport) await page.setViewport(viewport);
+  return { context, page, errors };
+}
+
 // Compares two PNG data URLs pixel by pixel, decoded by the browser.
 // Returns { width, height, differing, first } (first: the first differing
 // pixel, or null).

@@ -13,7 +13,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { launch, runNative, scratch, waitForScreen } from './support.mjs';
+import { freshPage, launch, runNative, scratch, waitForScreen } from './support.mjs';
 
 const zip = process.env.WUMPLE_ZIP;
 const prefix = '/html5/games/wumple-1/';
@@ -67,11 +67,7 @@ test('the zip holds the page at its root, and nothing but the site', () => {
 test('from a sub-path with .js as octet-stream: the title, the sound worklet and the footer\'s links', async () => {
   const native = runNative('polls 2\nshot title.png\nquit\n');
   assert.equal(native.status, 0);
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
-  await page.setViewport({ width: 1024, height: 768 });
+  const { context, page, errors } = await freshPage(browser, { width: 1024, height: 768 });
   // Whether the worklet's module loads.
   await page.evaluateOnNewDocument(() => {
     window.wumpleWorklet = { loaded: false, failed: null };
@@ -105,10 +101,7 @@ test('from a sub-path with .js as octet-stream: the title, the sound worklet and
 });
 
 test('the workshop\'s workers run from there too', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
+  const { context, page, errors } = await freshPage(browser);
   await page.evaluateOnNewDocument(() => {
     window.workerErrors = [];
     const Original = window.Worker;

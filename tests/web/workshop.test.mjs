@@ -16,7 +16,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { comparePictures, data, ended, headless, launch, scratch, serve, site } from './support.mjs';
+import { comparePictures, data, ended, freshPage, headless, launch, scratch, serve, site } from './support.mjs';
 
 // The native wumple-level, beside the native wumple-headless.
 const levelTool = process.env.WUMPLE_LEVEL || path.join(path.dirname(headless), 'wumple-level');
@@ -39,11 +39,7 @@ after(async () => {
 
 // A fresh workshop (its own storage) at `address`, ready.
 async function openWorkshop(address = 'workshop.html') {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', e => errors.push(e.message));
-  await page.setViewport({ width: 1400, height: 900 });
+  const { context, page, errors } = await freshPage(browser, { width: 1400, height: 900 });
   await page.goto(server.url + address);
   await page.waitForFunction(() => window.workshop || document.querySelector('.load-error'));
   assert.equal(await page.$eval('body', b => (b.querySelector('.load-error') || {}).textContent), undefined);
@@ -547,10 +543,7 @@ describe('the level workshop\'s tools and files', () => {
 
   test('the workshop starts, draws and checks when the host serves .js as bytes', async () => {
     const bytes = await serve([site], { untyped: true });
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', e => errors.push(e.message));
+    const { context, page, errors } = await freshPage(browser);
     await page.goto(bytes.url + 'workshop.html');
     await page.waitForFunction(() => window.workshop || document.querySelector('.load-error'), { timeout: 10000 });
     await page.evaluate(() => window.workshop.ready);
