@@ -1344,58 +1344,23 @@ double monotonic_now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The window's presents, as its present log (WUMPLE_PRESENT_LOG) has them:
-// when (on the window's clock), the machine's clock then, and the hash of
-// the screen shown; and when the player last took over from a replay.
-struct Present {
-  double at = 0;
-  double machine = 0;
-  std::string picture;
-};
-struct Presents {
-  double zero = 0;  // the window's clock 0 on the monotonic clock
-  std::vector<Present> shown;
-  std::optional<double> live_at;  // window clock
-};
-
-Presents read_presents(const std::string& path) {
-  Presents log;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    if (line.rfind("# clock 0 at monotonic ", 0) == 0) {
-      log.zero = std::atof(line.c_str() + std::strlen("# clock 0 at monotonic "));
-    } else if (line.rfind("# live ", 0) == 0) {
-      log.live_at = std::atof(line.c_str() + std::strlen("# live "));
-    } else if (!line.empty() && line[0] != '#') {
-      Present p;
-      long long tick = 0, version = 0;
-      std::string screen;
-      int rows = 0;
-      words >> p.at >> tick >> screen >> version >> rows >> p.machine >> p.picture;
-      if (words) log.shown.push_back(p);
-    }
-  }
-  return log;
-}
-
 // The frame a replay that began at `from` (window clock) hands the player,
 // and the one after it: the first presents after the player took over.
 // When none has come since and the screen has stood still (`settled`),
 // the frame is the one shown then. The replay's own presents before are
 // frames on the way there.
 struct Back {
-  Present frame;
-  std::optional<Present> next;
+  LoggedPresent frame;
+  std::optional<LoggedPresent> next;
 };
-std::optional<Back> frame_back(const Presents& log, double from, bool settled) {
+std::optional<Back> frame_back(const PresentLogRead& log, double from, bool settled) {
   if (!log.live_at || *log.live_at < from) return std::nullopt;
   std::size_t i = 0;
-  while (i < log.shown.size() && log.shown[i].at < *log.live_at) ++i;
-  if (i + 1 < log.shown.size()) return Back{log.shown[i], log.shown[i + 1]};
+  while (i < log.presents.size() && log.presents[i].at < *log.live_at) ++i;
+  if (i + 1 < log.presents.size()) return Back{log.presents[i], log.presents[i + 1]};
   if (!settled) return std::nullopt;
-  if (i < log.shown.size()) return Back{log.shown[i], std::nullopt};
-  if (i > 0) return Back{log.shown[i - 1], std::nullopt};
+  if (i < log.presents.size()) return Back{log.presents[i], std::nullopt};
+  if (i > 0) return Back{log.presents[i - 1], std::nullopt};
   return std::nullopt;
 }
 
@@ -1436,8 +1401,8 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
     const double killed_at = wall_now();
     const double killed_monotonic = monotonic_now();
     const double wall_to_monotonic = killed_at - killed_monotonic;
-    const Presents before = read_presents(log);
-    ASSERT_FALSE(before.shown.empty()) << moment << ": nothing presented";
+    const PresentLogRead before = read_present_log(log);
+    ASSERT_FALSE(before.presents.empty()) << moment << ": nothing presented";
     std::string run = data_.read("data-home/wumple/recordings/resume");
     run.erase(run.find_last_not_of("\r\n") + 1);
     const double sealed = written_at(run);
@@ -1445,7 +1410,7 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
     // The frames shown since: the one on the screen when the part was
     // written, and those presented after it.
     std::set<std::string> since;
-    for (const Present& p : before.shown) {
+    for (const LoggedPresent& p : before.presents) {
       if (p.at <= sealed_at) since = {p.picture};
       else since.insert(p.picture);
     }
@@ -1458,15 +1423,15 @@ TEST_F(EndToEnd, KilledAtAnyMomentF9BringsBackAFrameShownInTheLastSecond) {
     std::optional<Back> back;
     for (const double give_up = seconds_now() + 4; !back;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      const Presents after = read_presents(log);
+      const PresentLogRead after = read_present_log(log);
       back = frame_back(after, f9_at - after.zero, seconds_now() > give_up);
       if (!back && seconds_now() > give_up + 1) break;
     }
     ASSERT_TRUE(back) << moment << ": nothing presented after F9";
     // The game's clock at the kill: the last present's, and on since then.
-    const Present& last = before.shown.back();
+    const LoggedPresent& last = before.presents.back();
     const double machine_at_kill = last.machine + (killed_monotonic - before.zero - last.at);
-    const Present& frame = back->frame;
+    const LoggedPresent& frame = back->frame;
     const double ahead = frame.machine - machine_at_kill;
     // A refresh at 60 Hz, and what the clocks' readings may be off by.
     constexpr double kRefresh = 1.0 / 60, kSlack = 0.005;

@@ -39,51 +39,12 @@ namespace {
 
 #ifdef WUMPLE_WINDOWED_HOST
 
-// One line of the present log.
-struct Present {
-  double at;  // host seconds
-  long long tick;
-  std::string screen;
-  unsigned long long version;
-  int rows;
-};
-
-struct PresentLog {
-  double refresh_hz = 0;
-  std::vector<Present> presents;
-  double period() const { return 1.0 / refresh_hz; }
-  // The presents of the play screen from host time `from` to `to`.
-  std::vector<Present> play_between(double from, double to) const {
-    std::vector<Present> out;
-    for (const Present& p : presents)
-      if (p.screen == "play" && p.at >= from && p.at <= to) out.push_back(p);
-    return out;
-  }
-};
-
-PresentLog read_present_log(const std::string& path) {
-  PresentLog log;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    if (line.rfind("# refresh ", 0) == 0) {
-      std::string hash, word;
-      words >> hash >> word >> log.refresh_hz;
-    } else if (!line.empty() && line[0] != '#') {
-      Present p;
-      words >> p.at >> p.tick >> p.screen >> p.version >> p.rows;
-      if (words) log.presents.push_back(p);
-    }
-  }
-  return log;
-}
-
 // How late after its refresh tick a present went out, in seconds.
-double lateness(const Present& p, double period) { return p.at - static_cast<double>(p.tick) * period; }
+double lateness(const LoggedPresent& p, double period) { return p.at - static_cast<double>(p.tick) * period; }
 
 // The refreshes from each present to the next: how many times each count
 // occurs.
-std::map<long long, int> refreshes_between(const std::vector<Present>& presents) {
+std::map<long long, int> refreshes_between(const std::vector<LoggedPresent>& presents) {
   std::map<long long, int> counts;
   for (std::size_t i = 1; i < presents.size(); ++i) ++counts[presents[i].tick - presents[i - 1].tick];
   return counts;
@@ -152,7 +113,7 @@ constexpr Rate kRates[] = {{60, 2, 2}, {75, 2, 3}, {144, 4, 5}};
 // Most gaps between presents are the rate's own, save a rare slip
 // when the game's frames have drifted a whole period against the grid (or a
 // loaded machine has stalled one).
-void expect_rate_gaps(const std::vector<Present>& shown, const Rate& rate) {
+void expect_rate_gaps(const std::vector<LoggedPresent>& shown, const Rate& rate) {
   const std::map<long long, int> gaps = refreshes_between(shown);
   int expected = 0;
   for (auto [gap, n] : gaps) expected += gap >= rate.fewest && gap <= rate.most ? n : 0;
@@ -176,7 +137,7 @@ TEST_F(PacingTest, PlayFramesKeepToTheRefreshGridAndThirtyASecondAtAnyRate) {
         polls.push_back(m.last_poll);
       }
     }
-    const PresentLog log = read_present_log(log_path_);
+    const PresentLogRead log = read_present_log(log_path_);
     ASSERT_EQ(log.refresh_hz, c.hz);
 
     // The game's pace does not follow the display: 30 frames a second
@@ -189,14 +150,14 @@ TEST_F(PacingTest, PlayFramesKeepToTheRefreshGridAndThirtyASecondAtAnyRate) {
     const double frame_rate = (kFrames - 1) / (polls.back() - polls[kSettle]);
 
     // Every frame is presented, once.
-    const std::vector<Present> shown = log.play_between(polls[kSettle], polls.back());
+    const std::vector<LoggedPresent> shown = log.play_between(polls[kSettle], polls.back());
     EXPECT_NEAR(static_cast<double>(shown.size()), kFrames - 1, 2.0);
 
     // Each present goes out at its refresh tick, or a little after it as
     // that tick's picture (a quarter of a period at most), never before.
     const double period = log.period();
     int on_grid = 0;
-    for (const Present& p : shown) {
+    for (const LoggedPresent& p : shown) {
       EXPECT_GE(lateness(p, period), -1e-6) << "present at " << p.at << " before its tick " << p.tick;
       on_grid += lateness(p, period) <= period / 4 + 0.0005;
     }
@@ -206,7 +167,7 @@ TEST_F(PacingTest, PlayFramesKeepToTheRefreshGridAndThirtyASecondAtAnyRate) {
     // just before, when the frame was only a little late for it).
     int next_tick = 0;
     for (int k = kSettle; k + 1 < kSettle + kFrames; ++k) {
-      const auto p = std::find_if(shown.begin(), shown.end(), [&](const Present& q) { return q.at >= polls[k]; });
+      const auto p = std::find_if(shown.begin(), shown.end(), [&](const LoggedPresent& q) { return q.at >= polls[k]; });
       if (p == shown.end()) continue;
       const double tick_time = static_cast<double>(p->tick) * period;
       next_tick += tick_time >= polls[k] - period / 4 - 0.0005 && tick_time <= polls[k] + period + 0.001;
@@ -269,12 +230,12 @@ TEST_F(PacingTest, BehindTheRecorderAFrameIsOneWakeUpAndGoesOutOnItsTick) {
 
     // Every frame goes out at once, within a millisecond of its tick, and
     // the frames keep the grid's spacing for 30 a second.
-    const PresentLog log = read_present_log(log_path_);
+    const PresentLogRead log = read_present_log(log_path_);
     ASSERT_EQ(log.refresh_hz, c.hz);
-    const std::vector<Present> shown = log.play_between(from, to);
+    const std::vector<LoggedPresent> shown = log.play_between(from, to);
     EXPECT_NEAR(static_cast<double>(shown.size()), kFrames, 2.0);
     int at_once = 0;
-    for (const Present& p : shown) {
+    for (const LoggedPresent& p : shown) {
       EXPECT_GE(lateness(p, log.period()), -1e-6) << "present at " << p.at << " before its tick " << p.tick;
       at_once += lateness(p, log.period()) <= 0.001;
     }
@@ -319,8 +280,8 @@ TEST_F(PacingTest, TheBoardIsShownGrowingAtEveryRefresh) {
   EXPECT_LE(end - start, cost * 1.15);
 
   // It is presented at every refresh while it grows.
-  const PresentLog log = read_present_log(log_path_);
-  const std::vector<Present> shown = log.play_between(start, end);
+  const PresentLogRead log = read_present_log(log_path_);
+  const std::vector<LoggedPresent> shown = log.play_between(start, end);
   EXPECT_NEAR(static_cast<double>(shown.size()), (end - start) * 60, (end - start) * 60 * 0.1);
   const std::map<long long, int> gaps = refreshes_between(shown);
   const int every_refresh = gaps.count(1) ? gaps.at(1) : 0;
@@ -364,8 +325,8 @@ TEST_F(PacingTest, AKeyInPlayIsReadAtTheNextPollAndShownAtTheNextRefresh) {
 
   // The frame drawn after it goes out at the first refresh after it is
   // ready (a little later as that refresh's picture).
-  const PresentLog log = read_present_log(log_path_);
-  const std::vector<Present> after = log.play_between(read, read + 1.0);
+  const PresentLogRead log = read_present_log(log_path_);
+  const std::vector<LoggedPresent> after = log.play_between(read, read + 1.0);
   ASSERT_FALSE(after.empty());
   EXPECT_LE(after.front().at - read, log.period() * 1.25 + 0.003);
   std::printf("key read %.1f ms after xdotool ended; its frame presented %.1f ms after that poll\n",

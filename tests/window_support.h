@@ -1,7 +1,7 @@
 // Helpers for the tests of the window: a private Xvfb display (with a window
 // manager when asked), other programs run with a time limit and their output
 // kept, screenshots of the display or of one window read straight from xwd,
-// and pictures read back through ImageMagick.
+// pictures read back through ImageMagick, and the window's present log.
 #pragma once
 
 #include <fcntl.h>
@@ -17,8 +17,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -395,5 +398,61 @@ class PrivateDisplay {
   std::optional<Child> manager_;
   std::string name_, why_;
 };
+
+// One present of the window's present log (WUMPLE_PRESENT_LOG): when, on
+// the window's clock; its refresh tick; the screen shown ("text" or
+// "play"); the machine's screen version; the window rows sent; the
+// machine's clock then; the hash of the screen shown.
+struct LoggedPresent {
+  double at = 0;
+  long long tick = 0;
+  std::string screen;
+  unsigned long long version = 0;
+  int rows = 0;
+  double machine = 0;
+  std::string picture;
+};
+
+// A present log read back: where the window's clock 0 is on the monotonic
+// clock, the refresh rate presents were last timed to, when the player
+// last took over from a replay, and the presents.
+struct PresentLogRead {
+  double zero = 0;
+  double refresh_hz = 0;
+  std::optional<double> live_at;
+  std::vector<LoggedPresent> presents;
+
+  double period() const { return 1.0 / refresh_hz; }
+  // The presents of the play screen from window time `from` to `to`.
+  std::vector<LoggedPresent> play_between(double from, double to) const {
+    std::vector<LoggedPresent> out;
+    for (const LoggedPresent& p : presents)
+      if (p.screen == "play" && p.at >= from && p.at <= to) out.push_back(p);
+    return out;
+  }
+};
+
+inline PresentLogRead read_present_log(const std::string& path) {
+  PresentLogRead log;
+  std::ifstream in(path);
+  const auto after = [](const std::string& line, const char* start) {
+    return line.rfind(start, 0) == 0 ? std::optional<double>(std::atof(line.c_str() + std::strlen(start))) : std::nullopt;
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (const auto zero = after(line, "# clock 0 at monotonic ")) {
+      log.zero = *zero;
+    } else if (const auto hz = after(line, "# refresh ")) {
+      log.refresh_hz = *hz;
+    } else if (const auto live = after(line, "# live ")) {
+      log.live_at = live;
+    } else if (!line.empty() && line[0] != '#') {
+      std::istringstream words(line);
+      LoggedPresent p;
+      words >> p.at >> p.tick >> p.screen >> p.version >> p.rows >> p.machine >> p.picture;
+      if (words) log.presents.push_back(p);
+    }
+  }
+  return log;
+}
 
 }  // namespace wumple
