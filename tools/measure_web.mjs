@@ -17,7 +17,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { launch, scratch, serve } from '../tests/web/support.mjs';
+import { freshPage, launch, scratch, serve } from '../tests/web/support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -132,9 +132,7 @@ for (const name of pageFiles) {
 
 // Load: navigation to the first picture, each in a fresh context.
 for (let i = 0; i < loads; ++i) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport(kViewport);
+  const { context, page } = await freshPage(browser, kViewport);
   await page.goto(server.url);
   const ms = await page.evaluate(() => new Promise(resolve => {
     const look = () => {
@@ -159,9 +157,7 @@ const firstPicture = page => page.evaluate(() => new Promise(resolve => {
   look();
 }));
 for (let i = 0; i < loads; ++i) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport(kViewport);
+  const { context, page } = await freshPage(browser, kViewport);
   await page.goto(server.url);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
   server.offline(true);
@@ -175,9 +171,7 @@ for (let i = 0; i < loads; ++i) {
 // What the run's recording takes in the browser's storage per minute of
 // play: a minute on the first board, a key every third frame.
 {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport(kViewport);
+  const { context, page } = await freshPage(browser, kViewport);
   await page.goto(server.url);
   await sleep(3000);
   const stored = () => page.evaluate(() => {
@@ -201,18 +195,14 @@ for (let i = 0; i < loads; ++i) {
 
 for (let run = 0; run < runs; ++run) {
   {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport(kViewport);
+    const { context, page } = await freshPage(browser, kViewport);
     await page.goto(server.url + 'floor.html');
     await sleep(1000);
     add('cpu: floor page (% of a core)', await cpuDuring(root, null));
     await context.close();
   }
   {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport(kViewport);
+    const { context, page } = await freshPage(browser, kViewport);
     await page.goto(server.url);
     // The title is drawn within two seconds; the browser has settled (its
     // second compile of the game's code done) a few seconds later.
@@ -240,9 +230,7 @@ for (let run = 0; run < runs; ++run) {
     await context.close();
   }
   {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport(kViewport);
+    const { context, page } = await freshPage(browser, kViewport);
     await page.goto(server.url);
     await sleep(3000);
     await page.keyboard.press('1');
