@@ -95,12 +95,17 @@ CampaignRun solve_campaign(CampaignPlayer& player, int last_level, const LevelOb
     LevelRun lr;
     lr.level = level;
     lr.file = level_file_name(static_cast<float>(level));
-    try {
-      player.set_up();
-    } catch (const PlatformFailure& e) {
-      run.failure = "level " + std::to_string(level) + " (" + lr.file + "): " + e.what();
-      return run;
-    }
+    // The level set up; false, with the run's failure said, when it cannot be.
+    const auto set_up = [&] {
+      try {
+        player.set_up();
+        return true;
+      } catch (const PlatformFailure& e) {
+        run.failure = "level " + std::to_string(level) + " (" + lr.file + "): " + e.what();
+        return false;
+      }
+    };
+    if (!set_up()) return run;
     lr.route = player.solve();
     // The real program sets a level up again after a death in its first
     // frame; the next attempt may live (the ramp's fall lets go of the worm).
@@ -108,12 +113,7 @@ CampaignRun solve_campaign(CampaignPlayer& player, int last_level, const LevelOb
     while (!lr.route.found && lr.deaths < kMostFirstFrameDeaths && player.dies_at_once()) {
       if (!player.die()) break;
       ++lr.deaths;
-      try {
-        player.set_up();
-      } catch (const PlatformFailure& e) {
-        run.failure = "level " + std::to_string(level) + " (" + lr.file + "): " + e.what();
-        return run;
-      }
+      if (!set_up()) return run;
       lr.route = player.solve();
     }
     lr.calls_before = player.host().keyboard_calls();
